@@ -1,0 +1,53 @@
+# Shared build rules: one INTERFACE target for flags, helpers for core libraries and tests.
+
+add_library(tessera_flags INTERFACE)
+target_compile_options(tessera_flags INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_definitions(tessera_flags INTERFACE
+  TESSERA_VERSION="${PROJECT_VERSION}"
+  TESSERA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  TESSERA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  TESSERA_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+  TESSERA_VERSION_BUILD=${PROJECT_VERSION_TWEAK}
+  TESSERA_PRERELEASE=$<BOOL:${TESSERA_PRERELEASE}>
+  TESSERA_TITLE="${TESSERA_TITLE}")
+target_include_directories(tessera_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# tessera_core_library(<name> [DEPS <targets>...])
+# Builds every .cpp of the calling folder into a static library tessera_<name>,
+# with the alias Tessera::<name>. The folder's headers are included as "<name>/Header.h".
+function(tessera_core_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(tessera_${name} STATIC ${sources})
+    target_link_libraries(tessera_${name} PUBLIC tessera_flags ${ARG_DEPS})
+  else()
+    add_library(tessera_${name} INTERFACE)
+    target_link_libraries(tessera_${name} INTERFACE tessera_flags ${ARG_DEPS})
+  endif()
+  add_library(Tessera::${name} ALIAS tessera_${name})
+endfunction()
+
+# tessera_test(<name> LIBS <targets>...)
+# One GoogleTest executable test_<name> from every .cpp of the calling folder.
+function(tessera_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE tessera_flags ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(test_${name} PRIVATE
+    TESSERA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSERA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_dependencies(test_${name} tessera_glyphs)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TESSERA_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config;QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+if(TESSERA_BUILD_FUZZ)
+  # Instrument every library the fuzz targets link, not only the targets themselves.
+  target_compile_options(tessera_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(tessera_flags INTERFACE -fsanitize=address,undefined)
+endif()

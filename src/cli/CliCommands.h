@@ -1,0 +1,24 @@
+#pragma once
+// The subcommand table of tessera-cli. Each Cmd*.cpp adds its subcommands through a
+// static TCliRegistrar, so that new commands need no edit of main.cpp.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessera::cli {
+
+// Adds one or more subcommands to the application. The callback of a subcommand
+// throws an ETessera (or any std::exception) to report a failure: main prints the
+// message on stderr and exits with status 1.
+using TCliSetup = std::function<void(CLI::App& app)>;
+
+std::vector<TCliSetup>& CliSetups();
+
+struct TCliRegistrar {
+  explicit TCliRegistrar(TCliSetup setup) { CliSetups().push_back(std::move(setup)); }
+};
+
+}  // namespace tessera::cli

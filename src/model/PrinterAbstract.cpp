@@ -1,0 +1,31 @@
+#include "model/PrinterAbstract.h"
+
+namespace tessera {
+
+TRect TPrinterAbstract::GetBounds() const { return NormalizedRect(X, Y, X, Y); }
+
+void TPrinterAbstract::Edit() { throw EAbstractError(); }
+
+void TPrinterAbstract::Draw(TCanvas& canvas) {
+  canvas.pen.color = InkColor;
+  canvas.pen.style = TPenStyle::Solid;
+  canvas.brush.color = PaperColor;
+  canvas.brush.style = TBrushStyle::Solid;
+}
+
+void TPrinterAbstract::DrawFocus(TCanvas& canvas) { canvas.DrawFocusRect(Bounds); }
+
+bool TPrinterAbstract::Intersects(const TRect& r) { return Bounds.Intersects(r); }
+
+bool TPrinterAbstract::HitHandle(const TRect&) { return false; }
+
+void TPrinterAbstract::MoveBy(int32_t dx, int32_t dy) {
+  X += dx;
+  Y += dy;
+}
+
+std::string TPrinterAbstract::EmitLine(const std::string&) { throw EAbstractError(); }
+
+void TPrinterAbstract::ParseLine(const std::string&) { throw EAbstractError(); }
+
+}  // namespace tessera

@@ -1,0 +1,48 @@
+#pragma once
+// The base of the six label element kinds. The page editor uses elements only
+// through these operations; the draw list creates them and converts them to text.
+
+#include <memory>
+#include <string>
+
+#include "model/Toolkit.h"
+
+namespace tessera {
+
+// Pages of the element property dialog, by element kind.
+enum TPropertyPage : int { ppText = 0, ppBarcode = 1, ppLine = 2, ppBox = 3, ppImage = 4 };
+
+class TPrinterAbstract {
+ public:
+  // Create (X, Y): the anchor point and the empty bounds there.
+  TPrinterAbstract(int32_t x, int32_t y) : X(x), Y(y), Bounds{x, y, x, y} {}
+  virtual ~TPrinterAbstract() = default;
+  TPrinterAbstract(const TPrinterAbstract&) = delete;
+  TPrinterAbstract& operator=(const TPrinterAbstract&) = delete;
+
+  // The element's area for hit tests. Base: the empty rectangle at the anchor.
+  virtual TRect GetBounds() const;
+  // Opens the property dialog through the host. Base: the abstract-call error.
+  virtual void Edit();
+  // Paints the element and, when selected, its handles. Base: ink pen, paper brush.
+  virtual void Draw(TCanvas& canvas);
+  // The dotted focus rectangle around Bounds, drawn by inversion.
+  virtual void DrawFocus(TCanvas& canvas);
+  virtual bool Intersects(const TRect& r);
+  // Whether the point r.TopLeft lies on the element's resize handle.
+  virtual bool HitHandle(const TRect& r);
+  virtual void MoveBy(int32_t dx, int32_t dy);
+  // Prefix followed by the element's command line(s), each ended by CR LF.
+  virtual std::string EmitLine(const std::string& prefix);
+  // Sets the fields from the command line given without its command letter.
+  virtual void ParseLine(const std::string& line);
+
+  int32_t X;  // anchor point in dots
+  int32_t Y;
+  TRect Bounds;
+  bool Selected = false;
+};
+
+using TElementPtr = std::unique_ptr<TPrinterAbstract>;
+
+}  // namespace tessera

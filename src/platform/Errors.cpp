@@ -1,0 +1,32 @@
+#include "platform/Errors.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace tessera {
+
+EConvertError::EConvertError(const std::string& field)
+    : ETessera("'" + field + "' is not a valid integer value"), field_(field) {}
+
+EListError::EListError(long long index)
+    : ETessera("List index out of bounds (" + std::to_string(index) + ")") {}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    std::vector<char> buffer(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    out.assign(buffer.data(), static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+}  // namespace tessera

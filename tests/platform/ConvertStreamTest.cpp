@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+
+namespace tessera {
+namespace {
+
+TEST(StrToInt, AcceptsDecimalWholeNumbers) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"0", 0}, {"42", 42}, {"-8", -8}, {"+7", 7}, {"  16", 16},
+      {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(StrToInt(text), value) << text;
+}
+
+TEST(StrToInt, RejectsEverythingElseWithTheConversionMessage) {
+  for (const char* text : {"", " ", "12 ", "1.5", "0x10", "$10", "2147483648", "-", "A"}) {
+    try {
+      StrToInt(text);
+      FAIL() << "accepted '" << text << "'";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
+      EXPECT_EQ(e.Field(), text);
+    }
+  }
+}
+
+TEST(MemoryStream, WritesOverAndBeyondTheEnd) {
+  TMemoryStream s("abcdef");
+  s.SetPosition(4);
+  s.Write("XYZ");
+  EXPECT_EQ(s.Bytes(), "abcdXYZ");
+  EXPECT_EQ(s.Position(), 7);
+  s.SetPosition(-5);
+  EXPECT_EQ(s.Position(), 0);
+}
+
+TEST(MemoryStream, SavesAtomicallyAndReloads) {
+  const std::string path = ::testing::TempDir() + "/stream_roundtrip.txt";
+  TMemoryStream s(std::string("A\r\nB\0C", 6));
+  s.SaveToFile(path);
+  EXPECT_EQ(TMemoryStream::LoadFromFile(path).Bytes(), s.Bytes());
+  EXPECT_THROW(TMemoryStream::LoadFromFile(path + ".missing"), EInOutError);
+  EXPECT_THROW(s.SaveToFile("/nonexistent-dir/x.txt"), EInOutError);
+}
+
+}  // namespace
+}  // namespace tessera
