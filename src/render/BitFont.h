@@ -1,0 +1,80 @@
+#pragma once
+// The printer's resident bitmap fonts, previewed dot for dot from the 228 glyphs of
+// 8 x 12 dots in "08x12.fnt". The four printer fonts are the same glyphs stretched to
+// their cell; multipliers enlarge the cell and the text turns in quarter turns.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Errors.h"
+#include "platform/Geometry.h"
+#include "render/BitChar.h"
+
+namespace tessera {
+
+// "%s not found !": the glyph file is missing or cannot be read.
+class EFontNotFound : public ETessera {
+ public:
+  explicit EFontNotFound(const std::string& path);
+};
+
+class TBitFont {
+ public:
+  static constexpr int32_t kGlyphCount = 228;
+  static constexpr const char* kGlyphFileName = "08x12.fnt";
+
+  // Previews are bounded whatever multipliers a template holds: TextBitmap never builds
+  // a bitmap longer than kMaxPreviewSide dots a side or larger than kMaxPreviewDots.
+  // Beyond that the preview is clipped, keeping the corner where the text starts.
+  static constexpr int32_t kMaxPreviewSide = 16384;
+  static constexpr int64_t kMaxPreviewDots = int64_t{4} * 1024 * 1024;
+
+  // Glyphs from ProgramDirectory()/08x12.fnt.
+  explicit TBitFont(bool win_cyrillic);
+  // Glyphs from the given file (same format, same failure).
+  TBitFont(bool win_cyrillic, const std::string& glyph_file_path);
+
+  bool WinCyrillic;
+  int32_t FontIndex = 0;  // printer font number minus one
+  int32_t XMul = 1;
+  int32_t YMul = 1;
+  int32_t CharWidth = 8;  // glyph pitch in the unscaled strip
+  int32_t CharHeight = 12;
+  int32_t Rotation = 0;
+  int32_t CharGap = 1;  // dots between two characters, never multiplied
+
+  // Appends a glyph and returns its slot.
+  int32_t AddChar(TBitChar glyph);
+  // The glyph of a character code; codes without a glyph of their own give slot 0.
+  const TBitChar& CharOf(uint8_t code) const;
+  // The slot of a character code by the printer's table.
+  static int32_t SlotOf(uint8_t code, bool win_cyrillic);
+  int32_t GlyphCount() const { return static_cast<int32_t>(Chars.size()); }
+
+  // Cell of the current printer font times the multipliers.
+  int32_t CellWidth() const;
+  int32_t CellHeight() const;
+
+  // Renders text as a new black-on-white bitmap at the current settings and puts it in
+  // bitmap; r is the rectangle it covers with its top-left corner at (x, y). The empty
+  // text gives an empty bitmap and r of zero length. Oversized previews are clipped
+  // (see kMaxPreviewSide) and r describes the clipped bitmap.
+  void TextBitmap(int32_t x, int32_t y, const std::string& text, TBitmap& bitmap, TRect& r);
+  // The same rendering stretched straight onto the canvas at (x, y); only black dots
+  // reach the canvas. r is the full rectangle of the text, whatever the canvas shows.
+  void DrawText(int32_t x, int32_t y, const std::string& text, TCanvas& canvas, TRect& r);
+
+ private:
+  void Load(const std::string& path);
+
+  std::vector<TBitChar> Chars;
+};
+
+// The one shared preview font (WinCyrillic on), created on first use from the program
+// directory. Raises EFontNotFound when the glyph file is missing; a later call tries again.
+TBitFont& PreviewFont();
+
+}  // namespace tessera
