@@ -1,0 +1,25 @@
+#include "model/PrinterDateTime.h"
+
+namespace tessera {
+
+TPrinterDateTime::TPrinterDateTime(int32_t, int32_t) : TPrinterAbstract(0, 0) {}
+
+void TPrinterDateTime::Draw(TCanvas&) {}
+
+bool TPrinterDateTime::Intersects(const TRect&) {
+  return false;
+}
+
+bool TPrinterDateTime::HitHandle(const TRect&) {
+  return false;
+}
+
+std::string TPrinterDateTime::EmitLine(const std::string& prefix) {
+  return prefix + "T" + Format + kCrLf;
+}
+
+void TPrinterDateTime::ParseLine(const std::string& line) {
+  Format = line;
+}
+
+}  // namespace tessera
