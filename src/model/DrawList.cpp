@@ -1,0 +1,70 @@
+#include "model/DrawList.h"
+
+#include "model/PageSettings.h"
+#include "model/PrinterBox.h"
+#include "model/PrinterDateTime.h"
+#include "model/PrinterImage.h"
+#include "model/PrinterLine.h"
+
+namespace tessera {
+
+TElementPtr TDrawList::CreateElement(char letter) {
+  switch (letter) {
+    // TODO(model): "A" -> TPrinterText once model/PrinterText.h lands.
+    // TODO(model): "B" -> TPrinterBarCode once model/PrinterBarCode.h lands.
+    case 'L':
+      return std::make_unique<TPrinterLine>(0, 0);
+    case 'X':
+      return std::make_unique<TPrinterBox>(0, 0);
+    case 'G':
+      return std::make_unique<TPrinterImage>(0, 0);
+    case 'T':
+      return std::make_unique<TPrinterDateTime>(0, 0);
+    default:
+      return nullptr;
+  }
+}
+
+void TDrawList::SaveToStream(TMemoryStream& stream) const {
+  // Each element appends to an empty prefix: the result is the same text as handing
+  // every element the text so far, without copying that text once per element.
+  std::string text;
+  for (const auto& element : items_) text += element->EmitLine(std::string());
+  text += "FE";
+  text += kCrLf;
+  stream.Write(text);
+}
+
+void TDrawList::LoadFromStream(TMemoryStream& stream) {
+  stream.SetPosition(0);
+  std::string raw;
+  for (;;) {
+    const bool exhausted = ReadLine(stream, raw) == TLineStatus::EndOfStream;
+    const std::string line = TrimControls(raw);
+    if (!line.empty()) {
+      if (TElementPtr element = CreateElement(line[0])) {
+        TPrinterAbstract& added = Add(std::move(element));
+        added.ParseLine(line.substr(1));
+      }
+    }
+    if (exhausted) return;
+  }
+}
+
+TPrinterAbstract& TDrawList::Items(int index) const {
+  if (index < 0 || index >= Count()) throw EListError(index);
+  return *items_[static_cast<size_t>(index)];
+}
+
+TPrinterAbstract& TDrawList::Add(TElementPtr element) {
+  if (!element) throw ETessera("No element to add.");
+  items_.push_back(std::move(element));
+  return *items_.back();
+}
+
+void TDrawList::Delete(int index) {
+  Items(index);
+  items_.erase(items_.begin() + index);
+}
+
+}  // namespace tessera

@@ -1,0 +1,95 @@
+#include "model/PrinterBox.h"
+
+#include <algorithm>
+
+#include "platform/Host.h"
+#include "platform/Region.h"
+
+namespace tessera {
+
+namespace {
+
+// Template values may sit anywhere in 32 bits; the geometry is worked out in 64 bits
+// and brought into a range where the canvas and the handle painters cannot overflow.
+// Nothing that far out is on any page, so the visible result is unchanged.
+constexpr int64_t kFar = int64_t{1} << 30;
+
+int32_t Near(int64_t v) {
+  return static_cast<int32_t>(std::clamp(v, -kFar, kFar));
+}
+
+TPoint P(int64_t x, int64_t y) {
+  return {Near(x), Near(y)};
+}
+
+// Moves wrap around as 32-bit values do instead of overflowing.
+int32_t Wrapped(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
+void TPrinterBox::Edit() {
+  Host().EditElement(*this, ppBox);
+}
+
+std::array<TPoint, 10> TPrinterBox::Outline() const {
+  const int64_t x = X, y = Y, r = Right, b = Bottom, t = Thickness;
+  return {P(x - 1, y - 1),     P(r + 1, y - 1),    P(r + 1, b + 1),         P(x - 1, b + 1),
+          P(x - 1, y),         P(x + t + 1, y),    P(x + t + 1, b - t - 1), P(r - t - 1, b - t - 1),
+          P(r - t - 1, y + t), P(x + t + 1, y + t)};
+}
+
+bool TPrinterBox::Intersects(const TRect& r) {
+  const auto outline = Outline();
+  return TRegion({outline.begin(), outline.end()}).IntersectsRect(r);
+}
+
+bool TPrinterBox::HitHandle(const TRect& r) {
+  const int64_t right = Right, bottom = Bottom, t = Thickness;
+  const TRegion handle({P(right - t, bottom - t - 3), P(right + 3, bottom - t - 3),
+                        P(right + 3, bottom + 3), P(right - t, bottom + 3)});
+  return handle.ContainsPoint(r.left, r.top);
+}
+
+void TPrinterBox::MoveBy(int32_t dx, int32_t dy) {
+  X = Wrapped(X, dx);
+  Y = Wrapped(Y, dy);
+  Right = Wrapped(Right, dx);
+  Bottom = Wrapped(Bottom, dy);
+}
+
+void TPrinterBox::Draw(TCanvas& canvas) {
+  TPrinterAbstract::Draw(canvas);
+  const auto outline = Outline();
+  canvas.brush.style = TBrushStyle::Clear;
+  canvas.pen.color = clBlack;
+  // Wider than any bitmap can be, so clamping the pen changes nothing visible.
+  canvas.pen.width = static_cast<int32_t>(std::min<int64_t>(Thickness, kFar));
+  // The pen is centred on the outline: pulling it in by half keeps a thick border
+  // roughly within the box's corners.
+  const int64_t a = Thickness / 2;
+  canvas.Rectangle(Near(int64_t{X} + a), Near(int64_t{Y} + a), Near(int64_t{Right} - a),
+                   Near(int64_t{Bottom} - a));
+  if (Selected) DrawResizeHandles(canvas, RectFromPoints(outline[0], outline[2]));
+}
+
+std::string TPrinterBox::EmitLine(const std::string& prefix) {
+  return prefix + Format("X%d,%d,%d,%d,%d\r\n", X, Y, Thickness, Right, Bottom);
+}
+
+void TPrinterBox::ParseLine(const std::string& line) {
+  std::string rest = line, field;
+  NextField(rest, ",", field);
+  X = StrToInt(field);
+  NextField(rest, ",", field);
+  Y = StrToInt(field);
+  NextField(rest, ",", field);
+  Thickness = StrToInt(field);
+  NextField(rest, ",", field);
+  Right = StrToInt(field);
+  NextField(rest, ",", field);
+  Bottom = StrToInt(field);
+}
+
+}  // namespace tessera
