@@ -1,0 +1,108 @@
+#include "model/PrinterBarCode.h"
+
+#include "platform/Host.h"
+
+namespace tessera {
+
+namespace {
+
+int32_t SnapToGrid(int32_t v) {
+  return v / 8 * 8;
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+int32_t ReadInt(std::string& rest) {
+  std::string field;
+  NextField(rest, ",", field);
+  return StrToInt(field);
+}
+
+}  // namespace
+
+TPrinterBarCode::TPrinterBarCode(int32_t x, int32_t y)
+    : TPrinterAbstract(SnapToGrid(x), SnapToGrid(y)) {}
+
+void TPrinterBarCode::Edit() {
+  Host().EditElement(*this, ppBarcode);
+  // Confirmed or not, so that the preview always shows the fields as they now are.
+  Configure();
+}
+
+void TPrinterBarCode::Draw(TCanvas& canvas) {
+  TPrinterAbstract::Draw(canvas);
+  if (Generator.Bitmap()) {
+    Generator.Draw(X, Y, canvas, Bounds);
+  } else {
+    Bounds = {X, Y, X, Y};
+  }
+  if (Selected) DrawCornerHandles(canvas, Bounds);
+}
+
+void TPrinterBarCode::MoveBy(int32_t dx, int32_t dy) {
+  TPrinterAbstract::MoveBy(SnapToGrid(dx), SnapToGrid(dy));
+}
+
+std::string TPrinterBarCode::KindCode() const {
+  if (Kind >= 0 && Kind < 5) return kCodes[Kind];
+  return ReadCode;
+}
+
+std::string TPrinterBarCode::EmitLine(const std::string& prefix) {
+  // Built by concatenation: Data is written back byte for byte, whatever it holds.
+  std::string line = prefix;
+  line += "B" + std::to_string(X) + "," + std::to_string(Y) + "," + std::to_string(Rotation) + ",";
+  line += KindCode() + "," + std::to_string(Narrow) + "," + std::to_string(Wide) + "," +
+          std::to_string(Height) + ",";
+  line += HumanReadable ? "B" : "N";
+  line += "," + Data + kCrLf;
+  return line;
+}
+
+void TPrinterBarCode::ParseLine(const std::string& line) {
+  std::string rest = line;
+  X = ReadInt(rest);
+  Y = ReadInt(rest);
+  Rotation = ReadInt(rest);
+  std::string field;
+  NextField(rest, ",", field);
+  ReadCode = field;
+  const std::string code = UpperAscii(field);
+  Kind = -1;
+  for (int32_t i = 0; i < 5; ++i) {
+    if (code == kCodes[i]) {
+      Kind = i;
+      break;
+    }
+  }
+  Narrow = ReadInt(rest);
+  Wide = ReadInt(rest);
+  Height = ReadInt(rest);
+  NextField(rest, ",", field);
+  HumanReadable = UpperAscii(field) == "B";
+  Data = rest;
+  Configure();
+}
+
+void TPrinterBarCode::Configure() {
+  Generator.SetRotation(Rotation);
+  Generator.SetWide(Wide);
+  Generator.SetNarrow(Narrow);
+  Generator.SetHumanReadable(HumanReadable);
+  Generator.SetKind(Kind);
+  Generator.SetHeight(Height);
+  std::string preview;
+  const size_t open = Data.find('"');
+  if (open != std::string::npos) {
+    const size_t close = Data.find('"', open + 1);
+    if (close != std::string::npos) preview = Data.substr(open + 1, close - open - 1);
+  }
+  Generator.SetText(preview);
+}
+
+}  // namespace tessera
