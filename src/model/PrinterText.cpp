@@ -1,0 +1,94 @@
+#include "model/PrinterText.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/Host.h"
+#include "render/BitFont.h"
+
+namespace tessera {
+
+namespace {
+
+// Template positions may be anywhere in 32 bits; moving never wraps round.
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+TPrinterText::TPrinterText(int32_t x, int32_t y) : TPrinterAbstract(x / 8 * 8, y) {
+  Render();
+}
+
+void TPrinterText::Edit() {
+  Host().EditElement(*this, ppText);
+  Render();
+}
+
+void TPrinterText::Render() {
+  std::string s = Data;
+  if (!s.empty() && s.front() == '"') s.erase(0, 1);
+  if (!s.empty() && s.back() == '"') s.pop_back();
+  TBitFont& font = PreviewFont();
+  font.FontIndex = Font - 1;
+  font.Rotation = Rotation;
+  font.XMul = XMul;
+  font.YMul = YMul;
+  TRect r;
+  font.TextBitmap(X, Y, s, Image, r);
+  Bounds = r;
+}
+
+void TPrinterText::Draw(TCanvas& canvas) {
+  const int64_t w = Image.Width(), h = Image.Height();
+  int64_t x0 = X, y0 = Y;
+  switch (Rotation) {
+    case 1:
+      y0 -= h;
+      break;
+    case 2:
+      x0 -= w;
+      y0 -= h;
+      break;
+    case 3:
+      x0 -= w;
+      break;
+    default:
+      break;
+  }
+  Bounds = {Saturate(x0), Saturate(y0), Saturate(x0 + w), Saturate(y0 + h)};
+  canvas.copy_mode = TCopyMode::SrcAnd;
+  canvas.Draw(Bounds.left, Bounds.top, Image);
+  if (Selected) DrawCornerHandles(canvas, Bounds);
+}
+
+void TPrinterText::MoveBy(int32_t dx, int32_t dy) {
+  X = Saturate(int64_t{X} + (dx & ~7));
+  Y = Saturate(int64_t{Y} + (dy & ~7));
+  Bounds = {Saturate(int64_t{Bounds.left} + dx), Saturate(int64_t{Bounds.top} + dy),
+            Saturate(int64_t{Bounds.right} + dx), Saturate(int64_t{Bounds.bottom} + dy)};
+}
+
+std::string TPrinterText::EmitLine(const std::string& prefix) {
+  // Built by concatenation so that the data goes out byte for byte, NULs included.
+  return prefix + Preamble + "A" + std::to_string(X) + "," + std::to_string(Y) + "," +
+         std::to_string(Rotation) + "," + std::to_string(Font) + "," + std::to_string(XMul) + "," +
+         std::to_string(YMul) + "," + (Reverse ? "R" : "N") + "," + Data + kCrLf;
+}
+
+void TPrinterText::ParseLine(const std::string& line) {
+  std::string s = line, field;
+  int32_t* const numbers[] = {&X, &Y, &Rotation, &Font, &XMul, &YMul};
+  for (int32_t* target : numbers) {
+    NextField(s, ",", field);
+    *target = StrToInt(field);
+  }
+  NextField(s, ",", field);
+  Reverse = !(field.size() == 1 && (field[0] == 'N' || field[0] == 'n'));
+  Data = s;
+  Render();
+}
+
+}  // namespace tessera
