@@ -1,0 +1,100 @@
+// render-page: a template painted exactly as the page editor shows it, written as PNG.
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommands.h"
+#include "editor/PageEditor.h"
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+#include "platform/PngFile.h"
+#include "platform/Stream.h"
+
+namespace tessera::cli {
+
+namespace {
+
+std::vector<int32_t> ParseSelection(const std::string& list) {
+  std::vector<int32_t> indexes;
+  if (list.empty()) return indexes;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = list.find(',', start);
+    const std::string item = list.substr(start, comma - start);
+    int32_t index = 0;
+    if (!TryStrToInt(item, index)) {
+      throw ETessera("--select: '" + item + "' is not an element index (use e.g. --select 0,2)");
+    }
+    indexes.push_back(index);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return indexes;
+}
+
+void RenderPage(const std::string& template_path, const std::string& output,
+                const std::string& selection, const std::string& pictures) {
+  namespace fs = std::filesystem;
+  const std::vector<int32_t> selected = ParseSelection(selection);
+  TMemoryStream stream = TMemoryStream::LoadFromFile(template_path);
+  const fs::path out = fs::absolute(output);
+  // Stored graphics are previewed from NAME.PCX in the current directory, as in the designer.
+  const fs::path folder =
+      pictures.empty() ? fs::absolute(template_path).parent_path() : fs::path(pictures);
+  std::error_code error;
+  fs::current_path(folder, error);
+  if (error) {
+    throw ETessera("cannot use '" + folder.string() +
+                   "' as the picture folder: " + error.message());
+  }
+
+  TPageEditor editor;
+  editor.LoadFromStream(stream);
+  const int32_t count = static_cast<int32_t>(editor.Elements.Count());
+  for (int32_t index : selected) {
+    if (index < 0 || index >= count) {
+      throw ETessera(
+          Format("--select: there is no element %d (the template has %d elements, "
+                 "numbered from 0)",
+                 index, count));
+    }
+    editor.Elements.Items(index).Selected = true;
+  }
+  editor.Paint();
+  if (editor.Height() == 0) {
+    throw ETessera(
+        Format("the template's label length (Q line) is %d dots: there is no page to "
+               "draw",
+               editor.Settings.YSize));
+  }
+  if (editor.Settings.YSize > TPageEditor::kMaxPaintHeight) {
+    std::fprintf(stderr, "tessera-cli: the label is %d dots long; only the first %d are drawn\n",
+                 editor.Settings.YSize, TPageEditor::kMaxPaintHeight);
+  }
+  SavePng(editor.Picture(), out.string());
+  std::printf("%s\n", out.string().c_str());
+}
+
+const TCliRegistrar kRegisterRenderPage([](CLI::App& app) {
+  auto* cmd = app.add_subcommand(
+      "render-page", "Paint a template as the page editor shows it (608 dots wide) to PNG");
+  auto template_path = std::make_shared<std::string>();
+  auto output = std::make_shared<std::string>();
+  auto selection = std::make_shared<std::string>();
+  auto pictures = std::make_shared<std::string>();
+  cmd->add_option("template", *template_path, "Template text file")->required();
+  cmd->add_option("--output,-o", *output, "PNG file to write")->required();
+  cmd->add_option("--select", *selection,
+                  "Element indexes (from 0, comma-separated) to show selected, with handles");
+  cmd->add_option("--pictures", *pictures,
+                  "Folder of the NAME.PCX previews of stored graphics (default: the "
+                  "template's folder)");
+  cmd->callback([=] { RenderPage(*template_path, *output, *selection, *pictures); });
+});
+
+}  // namespace
+
+}  // namespace tessera::cli

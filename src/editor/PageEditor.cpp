@@ -1,0 +1,176 @@
+#include "editor/PageEditor.h"
+
+#include <algorithm>
+
+#include "model/Toolkit.h"
+#include "platform/Canvas.h"
+#include "platform/Host.h"
+#include "render/BitFont.h"
+
+namespace tessera {
+
+namespace {
+
+constexpr TColor kGridColor = clSilver;
+
+int32_t PaintHeight(int32_t y_size) {
+  return std::clamp<int32_t>(y_size, 0, TPageEditor::kMaxPaintHeight);
+}
+
+}  // namespace
+
+TPageEditor::TPageEditor(TPageEditorView* view) : view_(view) {
+  // Created with the editor so that a missing glyph file is reported at start-up, not at
+  // the first text element.
+  PreviewFont();
+  height_ = PaintHeight(Settings.YSize);
+}
+
+// --- Element list access -------------------------------------------------------------
+
+int32_t TPageEditor::Count() const {
+  return static_cast<int32_t>(Elements.Count());
+}
+
+TPrinterAbstract& TPageEditor::Item(int32_t index) const {
+  return Elements.Items(index);
+}
+
+void TPageEditor::RemoveAt(int32_t index) {
+  Elements.Delete(index);
+}
+
+TPrinterAbstract* TPageEditor::LastElement() const {
+  return Count() > 0 ? &Item(Count() - 1) : nullptr;
+}
+
+// --- Painting ------------------------------------------------------------------------
+
+void TPageEditor::Paint() {
+  height_ = PaintHeight(Settings.YSize);
+  // Reused between paints: a drag repaints on every mouse move.
+  picture_.SetSize(kPageWidth, height_, clWhite);
+  TCanvas canvas(picture_);
+  DrawGrid(canvas);
+  DrawReferenceFrame(canvas);
+  DrawElements(canvas);
+  DrawPrintWidthMarker(canvas);
+  DrawRubberBand(canvas);
+  if (view_) view_->ShowPicture(picture_);
+}
+
+void TPageEditor::DrawGrid(TCanvas& canvas) {
+  // Grid points on the right and bottom edges (x = width, y = height) fall outside.
+  const int32_t step = Step();
+  const uint32_t dot = TBitmap::ToRaw(kGridColor);
+  TBitmap& bitmap = canvas.Bitmap();
+  for (int32_t y = 0; y < bitmap.Height(); y += step) {
+    uint32_t* row = bitmap.Scanline(y);
+    for (int32_t x = 0; x < bitmap.Width(); x += step) row[x] = dot;
+  }
+}
+
+void TPageEditor::DrawReferenceFrame(TCanvas& canvas) {
+  canvas.DrawFocusRect(
+      NormalizedRect(Settings.MarginLeft, Settings.MarginTop, kPageWidth, height_));
+}
+
+void TPageEditor::DrawElements(TCanvas& canvas) {
+  for (int32_t i = 0; i < Count(); ++i) Item(i).Draw(canvas);
+}
+
+void TPageEditor::DrawPrintWidthMarker(TCanvas& canvas) {
+  canvas.pen = {clRed, 1, TPenStyle::DashDot};
+  canvas.MoveTo(kPrintWidthX, 0);
+  canvas.LineTo(kPrintWidthX, height_);
+}
+
+void TPageEditor::DrawRubberBand(TCanvas& canvas) {
+  if (Tool == etLine || !Tracking) return;
+  canvas.brush = {clWhite, TBrushStyle::Solid};
+  canvas.pen.color = clBlack;
+  canvas.DrawFocusRect(RubberRect);
+}
+
+// --- Template text -------------------------------------------------------------------
+
+void TPageEditor::SaveToStream(TMemoryStream& stream, bool with_settings) {
+  if (with_settings) Settings.SaveToStream(stream);
+  Elements.SaveToStream(stream);
+}
+
+void TPageEditor::LoadFromStream(TMemoryStream& stream) {
+  Host().SetStatus(1, "Generating preview ...");
+  Host().ProcessEvents();
+  Settings.LoadFromStream(stream);
+  Elements.LoadFromStream(stream);
+  Paint();
+  Host().SetStatus(1, "Ready.");
+}
+
+void TPageEditor::Clear() {
+  Elements.Clear();
+  Settings.Reset();
+}
+
+std::string TPageEditor::GetFormName() const {
+  return Settings.Name;
+}
+
+void TPageEditor::SetFormName(const std::string& name) {
+  Settings.Name = name;
+}
+
+// --- Selection -----------------------------------------------------------------------
+
+int32_t TPageEditor::SelectedCount() const {
+  int32_t n = 0;
+  for (int32_t i = 0; i < Count(); ++i) n += Item(i).Selected ? 1 : 0;
+  return n;
+}
+
+std::vector<int32_t> TPageEditor::SelectedIndexes() const {
+  std::vector<int32_t> indexes;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (Item(i).Selected) indexes.push_back(i);
+  }
+  return indexes;
+}
+
+void TPageEditor::ClearSelection() {
+  for (int32_t i = 0; i < Count(); ++i) Item(i).Selected = false;
+}
+
+int32_t TPageEditor::ElementAt(const TRect& r) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    if (Item(i).Intersects(r)) return i;
+  }
+  return -1;
+}
+
+void TPageEditor::DeleteSelected() {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    if (Item(i).Selected) RemoveAt(i);
+  }
+  Paint();
+}
+
+void TPageEditor::SetTool(TEditTool tool) {
+  Tool = tool;
+  if (view_) {
+    static constexpr TEditorCursor kToolCursor[] = {TEditorCursor::Default, TEditorCursor::Text,
+                                                    TEditorCursor::BarCode, TEditorCursor::Line,
+                                                    TEditorCursor::Box,     TEditorCursor::Image};
+    view_->SetApplicationCursor(tool <= etImage ? kToolCursor[tool] : TEditorCursor::Default);
+  }
+  if (tool != etNone) {
+    ClearSelection();
+    Paint();
+  }
+}
+
+void TPageEditor::ShowControlCursor(TEditorCursor cursor) {
+  if (view_) view_->SetControlCursor(cursor);
+}
+
+}  // namespace tessera

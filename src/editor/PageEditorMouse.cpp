@@ -1,0 +1,352 @@
+// The page editor's mouse handling: each handler snaps the point to the grid and dispatches
+// to one small function per gesture.
+
+#include "editor/PageEditor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "model/PrinterBarCode.h"
+#include "model/PrinterBox.h"
+#include "model/PrinterImage.h"
+#include "model/PrinterLine.h"
+#include "model/PrinterText.h"
+#include "model/Toolkit.h"
+
+namespace tessera {
+
+namespace {
+
+// Template values may sit anywhere in the 32-bit range; differences are taken in 64 bits
+// and saturated so that a far-away element never wraps around.
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+constexpr int32_t kNewImageSize = 60;
+
+}  // namespace
+
+TPrinterLine* TPageEditor::HandleLine() const {
+  if (HandleIndex < 0 || HandleIndex >= Count()) return nullptr;
+  return dynamic_cast<TPrinterLine*>(&Item(HandleIndex));
+}
+
+TPrinterBox* TPageEditor::HandleBox() const {
+  if (HandleIndex < 0 || HandleIndex >= Count()) return nullptr;
+  return dynamic_cast<TPrinterBox*>(&Item(HandleIndex));
+}
+
+// --- Mouse down ----------------------------------------------------------------------
+
+void TPageEditor::PageMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  x = Snap(x);
+  y = Snap(y);
+  if (button == TMouseButton::mbRight) {
+    DeleteOnDoubleClick(shift);
+    return;
+  }
+  if (button != TMouseButton::mbLeft) return;
+
+  Anchor = {x, y};
+  Tracking = true;
+  RubberRect = {x, y, x + 1, y + 1};
+  if (shift & ssDouble) {
+    EditUnderPointer();
+    return;
+  }
+  LastPoint = {x, y};
+  ForgetStaleHandle();
+  if (HoverState == hsIdle && Tool != etNone) {
+    CreateElementAt(x, y);
+    return;
+  }
+  if (shift & ssShift) {
+    // A following drag moves the current selection unchanged.
+    Tracking = false;
+    SetTool(etNone);
+  } else if (HoverState != hsOverHandle) {
+    SelectUnderPointer(shift);
+  } else {
+    StartResize();
+  }
+  Paint();
+}
+
+void TPageEditor::DeleteOnDoubleClick(TShiftState shift) {
+  if (shift & ssDouble) {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+      if (Item(i).Selected) RemoveAt(i);
+    }
+  }
+  Paint();
+}
+
+void TPageEditor::EditUnderPointer() {
+  const int32_t i = ElementAt(RubberRect);
+  if (i >= 0) {
+    Item(i).Edit();
+    // The release of this second press must not count as a click on empty space, which
+    // would deselect the element just edited.
+    Tracking = false;
+    ClearSelection();
+    Item(i).Selected = true;
+  }
+  Paint();
+}
+
+void TPageEditor::CreateElementAt(int32_t x, int32_t y) {
+  TElementPtr element;
+  switch (Tool) {
+    case etText:
+      element = std::make_unique<TPrinterText>(x, y);
+      break;
+    case etBarcode:
+      element = std::make_unique<TPrinterBarCode>(x, y);
+      break;
+    case etLine:
+      element = std::make_unique<TPrinterLine>(x, y);
+      break;
+    case etBox:
+      element = std::make_unique<TPrinterBox>(x, y);
+      break;
+    case etImage:
+      element = std::make_unique<TPrinterImage>(x, y);
+      break;
+    case etNone:
+      return;
+  }
+  Elements.Add(std::move(element));
+  Paint();
+}
+
+void TPageEditor::SelectUnderPointer(TShiftState shift) {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TPrinterAbstract& element = Item(i);
+    if (!element.Intersects(RubberRect)) continue;
+    if (shift & ssCtrl) {
+      element.Selected = !element.Selected;
+    } else {
+      Tracking = false;
+      if (!element.Selected) {
+        ClearSelection();
+        element.Selected = true;
+      }
+    }
+  }
+  SetTool(etNone);
+}
+
+void TPageEditor::StartResize() {
+  if (HandleLine()) {
+    SetTool(etLine);
+  } else if (HandleBox()) {
+    SetTool(etBox);
+  }
+  HoverState = hsResizing;
+  Tracking = true;
+}
+
+void TPageEditor::ForgetStaleHandle() {
+  // The hover that found the handle may predate a delete, a clear or a deselection; the
+  // index would then name another element or none.
+  if (HoverState != hsOverHandle) return;
+  const bool line_or_box = HandleLine() != nullptr || HandleBox() != nullptr;
+  if (!line_or_box || !Item(HandleIndex).Selected) HoverState = hsIdle;
+}
+
+// --- Mouse move ----------------------------------------------------------------------
+
+void TPageEditor::PageMouseMove(TShiftState shift, int32_t x, int32_t y) {
+  x = Snap(x);
+  y = Snap(y);
+  if (!(shift & ssLeft)) {
+    Hover(x, y);
+    return;
+  }
+  switch (Tool) {
+    case etNone:
+      if (Tracking) {
+        RubberRect = NormalizedRect(Anchor.x, Anchor.y, x, y);
+      } else {
+        DragSelection(x, y);
+      }
+      break;
+    case etLine:
+      DragLine(shift, x, y);
+      break;
+    case etBox:
+      DragBox(shift, x, y);
+      break;
+    case etText:
+    case etBarcode:
+    case etImage:
+      break;
+  }
+  Paint();
+}
+
+void TPageEditor::Hover(int32_t x, int32_t y) {
+  TEditorCursor cursor = TEditorCursor::Default;
+  HoverState = hsIdle;
+  const TRect point{x, y, x, y};
+  const TRect dot{x, y, x + 1, y + 1};
+  for (int32_t i = 0; i < Count(); ++i) {
+    TPrinterAbstract& element = Item(i);
+    if (!element.Selected) continue;
+    if (element.HitHandle(point)) {
+      cursor = TEditorCursor::SizeNWSE;
+      HoverState = hsOverHandle;
+      HandleIndex = i;
+      break;
+    }
+    if (element.Intersects(dot)) cursor = TEditorCursor::SizeAll;
+  }
+  ShowControlCursor(cursor);
+}
+
+void TPageEditor::DragSelection(int32_t x, int32_t y) {
+  const int32_t dx = Saturate(int64_t{x} - LastPoint.x);
+  const int32_t dy = Saturate(int64_t{y} - LastPoint.y);
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (Item(i).Selected) Item(i).MoveBy(dx, dy);
+  }
+  LastPoint = {x, y};
+}
+
+void TPageEditor::DragLine(TShiftState shift, int32_t x, int32_t y) {
+  // Only a drag that began with a press here changes anything.
+  if (!Tracking) return;
+  TPrinterLine* line = nullptr;
+  TPoint start{};
+  if (HoverState == hsResizing) {
+    line = HandleLine();
+    if (line) start = line->DragAnchor;
+  } else if (HoverState == hsIdle) {
+    line = dynamic_cast<TPrinterLine*>(LastElement());
+    start = Anchor;
+  }
+  if (!line) return;
+  line->X = start.x;
+  line->Y = start.y;
+  int64_t dx = int64_t{x} - line->X;
+  int64_t dy = int64_t{y} - line->Y;
+  if (shift & ssCtrl) {
+    dx = dx / Step() * Step();
+    dy = dy / Step() * Step();
+  }
+  line->DX = Saturate(dx);
+  line->DY = Saturate(dy);
+}
+
+void TPageEditor::DragBox(TShiftState shift, int32_t x, int32_t y) {
+  if (!Tracking) return;
+  if (HoverState == hsResizing) {
+    TPrinterBox* box = HandleBox();
+    if (!box) return;
+    int64_t px = x, py = y;
+    if (shift & ssCtrl) {
+      // The corner follows the diagonal, by the smaller of the two displacements.
+      const int64_t m = std::min(px - box->Right, py - box->Bottom);
+      px = int64_t{box->Right} + m;
+      py = int64_t{box->Bottom} + m;
+    }
+    if (shift & ssShift) px = box->Right;
+    if (shift & ssAlt) py = box->Bottom;
+    RubberRect = NormalizedRect(box->X, box->Y, Saturate(px), Saturate(py));
+  } else if (HoverState == hsIdle) {
+    RubberRect = NormalizedRect(Anchor.x, Anchor.y, x, y);
+  }
+}
+
+// --- Mouse up ------------------------------------------------------------------------
+
+void TPageEditor::PageMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  (void)button;  // any release finishes the gesture
+  x = Snap(x);
+  y = Snap(y);
+  if (Tracking) {
+    switch (Tool) {
+      case etNone:
+        FinishRubberBand(shift, x, y);
+        break;
+      case etLine:
+        FinishLine();
+        break;
+      case etBox:
+        FinishBox();
+        break;
+      case etImage:
+        FinishImage();
+        break;
+      case etText:
+      case etBarcode:
+        break;
+    }
+    // The tools are one-shot.
+    if (Tool != etNone) SetTool(etNone);
+    Tracking = false;
+    Paint();
+  }
+  if (view_) view_->ShowSelectionToolPressed();
+}
+
+void TPageEditor::FinishRubberBand(TShiftState shift, int32_t x, int32_t y) {
+  RubberRect = NormalizedRect(Anchor.x, Anchor.y, x, y);
+  int32_t hits = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TPrinterAbstract& element = Item(i);
+    if (element.Intersects(RubberRect)) {
+      element.Selected = !element.Selected;
+      ++hits;
+    }
+  }
+  const int64_t width = int64_t{RubberRect.right} - RubberRect.left;
+  if (hits == 0 && width < 3 && !(shift & ssCtrl)) ClearSelection();
+}
+
+void TPageEditor::FinishLine() {
+  if (HoverState == hsResizing) {
+    // Every drag step already put the start on the fixed end. A press and release on a
+    // handle without any move leaves the line exactly as it was.
+    HoverState = hsIdle;
+    return;
+  }
+  auto* line = dynamic_cast<TPrinterLine*>(LastElement());
+  if (!line) return;
+  line->X = Anchor.x;
+  line->Y = Anchor.y;
+  if (std::abs(int64_t{line->DX}) < 2 && std::abs(int64_t{line->DY}) < 2) RemoveAt(Count() - 1);
+}
+
+void TPageEditor::FinishBox() {
+  const int64_t width = int64_t{RubberRect.right} - RubberRect.left;
+  const int64_t height = int64_t{RubberRect.bottom} - RubberRect.top;
+  TPrinterBox* box = nullptr;
+  if (HoverState == hsResizing) {
+    HoverState = hsIdle;
+    // Too small an outline keeps the old size.
+    if (width > 3 && height > 3) box = HandleBox();
+  } else {
+    box = dynamic_cast<TPrinterBox*>(LastElement());
+  }
+  if (!box) return;
+  box->X = RubberRect.left;
+  box->Y = RubberRect.top;
+  box->Right = RubberRect.right;
+  box->Bottom = RubberRect.bottom;
+}
+
+void TPageEditor::FinishImage() {
+  auto* image = dynamic_cast<TPrinterImage*>(LastElement());
+  if (!image) return;
+  image->X = Anchor.x;
+  image->Y = Anchor.y;
+  image->Width = kNewImageSize;
+  image->Height = kNewImageSize;
+}
+
+}  // namespace tessera
