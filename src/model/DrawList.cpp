@@ -1,17 +1,21 @@
 #include "model/DrawList.h"
 
 #include "model/PageSettings.h"
+#include "model/PrinterBarCode.h"
 #include "model/PrinterBox.h"
 #include "model/PrinterDateTime.h"
 #include "model/PrinterImage.h"
 #include "model/PrinterLine.h"
+#include "model/PrinterText.h"
 
 namespace tessera {
 
 TElementPtr TDrawList::CreateElement(char letter) {
   switch (letter) {
-    // TODO(model): "A" -> TPrinterText once model/PrinterText.h lands.
-    // TODO(model): "B" -> TPrinterBarCode once model/PrinterBarCode.h lands.
+    case 'A':
+      return std::make_unique<TPrinterText>(0, 0);
+    case 'B':
+      return std::make_unique<TPrinterBarCode>(0, 0);
     case 'L':
       return std::make_unique<TPrinterLine>(0, 0);
     case 'X':
