@@ -1,0 +1,34 @@
+#include "app/Application.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace tessera {
+
+TProgramWindows::TProgramWindows(std::unique_ptr<TQtHost> host)
+    : host_(host ? std::move(host) : std::make_unique<TQtHost>()) {
+  QCoreApplication::setApplicationName(kApplicationTitle);
+  QGuiApplication::setWindowIcon(QIcon(":/tessera/icon-256.png"));
+  scope_ = std::make_unique<TScopedHost>(host_.get());
+  main_ = std::make_unique<TfMain>();
+  host_->SetBoxOwner(main_.get());
+  TfMain* main = main_.get();
+  host_->SetStatusSink(
+      [main](int panel, const QString& text) { main->SetStatusText(panel, text); });
+  debug_ = std::make_unique<TfDebug>();
+  host_->SetMonitor(debug_.get());
+  main_->SetMonitor(debug_.get());
+  progress_ = std::make_unique<TformProgress>();
+}
+
+TProgramWindows::~TProgramWindows() {
+  // The host must not reach windows that are gone.
+  host_->SetStatusSink(nullptr);
+  host_->SetMonitor(nullptr);
+  progress_.reset();
+  main_.reset();
+  debug_.reset();
+  scope_.reset();
+}
+
+}  // namespace tessera

@@ -1,0 +1,655 @@
+#include "app/MainWindow.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+#include "app/Cp1251.h"
+#include "app/TemplateCheck.h"
+#include "editor/widgets/ToolCursors.h"
+#include "link/widgets/DebugWindow.h"
+#include "platform/Errors.h"
+#include "platform/Host.h"
+#include "platform/SettingsStore.h"
+#include "platform/Stream.h"
+
+namespace tessera {
+
+namespace {
+
+constexpr int kDrawTab = 0;
+constexpr int kEditTab = 1;
+const char* const kTemplateFilter = "Text files (*.txt);;All Files (*)";
+
+// The stored page-setup defaults, taken as millimetres (8 dots each) whatever unit was
+// stored. A missing key leaves the template's own defaults.
+void LoadStoredPageSetup(TPageSettings& settings) {
+  std::optional<TSettingsKey> key;
+  try {
+    key = TSettingsKey::Open(TSettingsRoot::User, "\\SOFTWARE\\Norvik\\Label Printer\\Page Setup",
+                             false);
+  } catch (const std::exception&) {
+    return;  // an unreadable store is no reason not to start
+  }
+  if (!key) return;
+  auto dots = [&](const char* name, int32_t fallback, bool& ok) {
+    int32_t mm = 0;
+    if (key->ReadInteger(name, mm) != TValueStatus::Ok) {
+      ok = false;
+      return fallback;
+    }
+    const int64_t value = int64_t{mm} * 8;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+  };
+  bool ok = true;
+  settings.YSize = dots("MX", 400, ok);
+  settings.Distance = dots("MY", 24, ok);
+  bool margins_ok = true;
+  const int32_t left = dots("M1", 0, margins_ok);
+  const int32_t top = dots("M2", 0, margins_ok);
+  settings.MarginLeft = margins_ok ? left : 0;
+  settings.MarginTop = margins_ok ? top : 0;
+}
+
+QAction* MakeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
+                    const QKeySequence& shortcut = {}) {
+  auto* action = new QAction(caption, owner);
+  action->setObjectName(name);
+  if (!hint.isEmpty()) {
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+  }
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  return action;
+}
+
+}  // namespace
+
+QString HelpDocumentPath() {
+  const QString name = "Tagsmith.HTML";
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+  if (QFileInfo::exists(beside)) return beside;
+  return QDir::current().absoluteFilePath(name);
+}
+
+TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("fMain");
+  QFont font("Tahoma");
+  font.setPixelSize(11);
+  setFont(font);
+  setDockNestingEnabled(true);
+  resize(686, 524);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  CreateActions();
+  CreateMenus();
+  CreateToolBars();
+  CreateTree();
+  CreatePages();
+  CreateStatusBar();
+  FormCreate();
+}
+
+TfMain::~TfMain() {
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+void TfMain::CreateActions() {
+  QStyle* s = style();
+  // Files
+  aNewTemplate =
+      MakeAction(this, "aNewTemplate", "&New", "Begin new template", QKeySequence("Ctrl+N"));
+  aNewTemplate->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+  aLoadTempate = MakeAction(this, "aLoadTempate", "&Open", "Load template", QKeySequence("Ctrl+O"));
+  aLoadTempate->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+  aSaveTemplate =
+      MakeAction(this, "aSaveTemplate", "&Save as", "Save Template", QKeySequence("Ctrl+S"));
+  aSaveTemplate->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+  aPageSetup = MakeAction(this, "aPageSetup", "&Page Setup", {});
+  aPrint = MakeAction(this, "aPrint", "&Print", "Print current template", QKeySequence("Ctrl+P"));
+  aPrint->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
+  // Graphics
+  aUploadGraphic =
+      MakeAction(this, "aUploadGraphic", "Upload Graphic to Printer", {}, QKeySequence("Ctrl+U"));
+  aSaveToPrinter =
+      MakeAction(this, "aSaveToPrinter", "&Save template to printer", "Save template to printer");
+  aSaveToPrinter->setIcon(s->standardIcon(QStyle::SP_ArrowUp));
+  aLoadFromPrinter = MakeAction(this, "aLoadFromPrinter", "&Load template from Printer",
+                                "Load template from Printer");
+  aLoadFromPrinter->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
+  aLabel = MakeAction(this, "aLabel", "&Label", "Label", QKeySequence("Ctrl+T"));
+  aBarcode = MakeAction(this, "aBarcode", "&Barcode", "Barcode", QKeySequence("Ctrl+B"));
+  aLine = MakeAction(this, "aLine", "L&ine", "Line", QKeySequence("Ctrl+L"));
+  aBox = MakeAction(this, "aBox", "Bo&x", "Box", QKeySequence("Ctrl+X"));
+  aImage = MakeAction(this, "aImage", "&Image", "Image", QKeySequence("Ctrl+I"));
+  aClear = MakeAction(this, "aClear", "aClear", "Selection tool");
+  aDel = MakeAction(this, "aDel", "aDel", {}, QKeySequence("Ctrl+Del"));
+  // Printer
+  aGetInfo =
+      MakeAction(this, "aGetInfo", "&Get Printer Info", "Get printer info", QKeySequence("F5"));
+  aGetInfo->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+  aDelete = MakeAction(this, "aDelete", "Delete item", {});
+  aSetupComm = MakeAction(this, "aSetupComm", "Setup Communication", {});
+  aSetupComm->setIcon(s->standardIcon(QStyle::SP_ComputerIcon));
+  aTerminal = MakeAction(this, "aTerminal", "&Terminal", {});
+  aTerminal->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+  aPPrint = MakeAction(this, "aPPrint", "Print this form", {});
+  aActiveTemplate = MakeAction(this, "aActiveTemplate", "Set Active form", {});
+  aInitVars = MakeAction(this, "aInitVars", "Initilize variables", {});
+  aAdd = MakeAction(this, "aAdd", "aAdd", {});
+  // Help
+  Help = MakeAction(this, "Help", "How to ..", {}, QKeySequence("F1"));
+  Help->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+
+  // The drawing tools are one group of toggle buttons: pressing one releases the others.
+  auto* tools = new QActionGroup(this);
+  tools->setExclusive(true);
+  const std::pair<QAction*, TEditorCursor> tool_actions[] = {
+      {aClear, TEditorCursor::Default},   {aLine, TEditorCursor::Line},
+      {aBox, TEditorCursor::Box},         {aLabel, TEditorCursor::Text},
+      {aBarcode, TEditorCursor::BarCode}, {aImage, TEditorCursor::Image}};
+  for (const auto& [action, picture] : tool_actions) {
+    action->setCheckable(true);
+    action->setIcon(ToolIcon(picture));
+    tools->addAction(action);
+  }
+  aClear->setChecked(true);
+
+  connect(aClear, &QAction::triggered, this, [this] { Editor().SetTool(etNone); });
+  connect(aLabel, &QAction::triggered, this, [this] { Editor().SetTool(etText); });
+  connect(aBarcode, &QAction::triggered, this, [this] { Editor().SetTool(etBarcode); });
+  connect(aLine, &QAction::triggered, this, [this] { Editor().SetTool(etLine); });
+  connect(aBox, &QAction::triggered, this, [this] { Editor().SetTool(etBox); });
+  connect(aImage, &QAction::triggered, this, [this] { Editor().SetTool(etImage); });
+  connect(aDel, &QAction::triggered, this, [this] { Editor().DeleteSelected(); });
+  connect(aNewTemplate, &QAction::triggered, this, &TfMain::aNewTemplateExecute);
+  connect(aLoadTempate, &QAction::triggered, this, &TfMain::aLoadTempateExecute);
+  connect(aSaveTemplate, &QAction::triggered, this, &TfMain::aSaveTemplateExecute);
+  connect(aSetupComm, &QAction::triggered, this, &TfMain::aSetupCommExecute);
+  connect(aTerminal, &QAction::triggered, this, &TfMain::aTerminalExecute);
+  connect(Help, &QAction::triggered, this, &TfMain::HelpExecute);
+
+  // Commands on the printer and the dialogs they need are not wired yet.
+  for (QAction* pending : {aUploadGraphic, aPageSetup, aPrint, aSaveToPrinter, aLoadFromPrinter,
+                           aGetInfo, aDelete, aPPrint, aActiveTemplate, aInitVars})
+    pending->setEnabled(false);
+
+  // Shortcuts work wherever the focus is, also for actions without a menu item.
+  addActions({aNewTemplate,    aLoadTempate, aSaveTemplate,  aUploadGraphic,
+              aPageSetup,      aPrint,       aSaveToPrinter, aLoadFromPrinter,
+              aLabel,          aBarcode,     aLine,          aBox,
+              aImage,          aClear,       aDel,           aGetInfo,
+              aDelete,         aSetupComm,   aTerminal,      aPPrint,
+              aActiveTemplate, aInitVars,    Help,           aAdd});
+}
+
+void TfMain::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
+
+  QMenu* file = bar->addMenu("&File");
+  file->addActions({aNewTemplate, aLoadTempate, aSaveTemplate});
+  file->addSeparator();
+  file->addActions({aPageSetup, aPrint});
+  file->addSeparator();
+  ExitItem = file->addAction("E&xit", this, &QWidget::close);
+  ExitItem->setObjectName("Exit1");
+
+  QMenu* draw = bar->addMenu("&Draw");
+  draw->addActions({aLine, aBox});
+  // The menu item of the text tool carries its own shortcut besides the action's.
+  QAction* label_item = draw->addAction(aLabel->icon(), aLabel->text());
+  label_item->setObjectName("Label1");
+  label_item->setShortcut(QKeySequence("Ctrl+A"));
+  label_item->setStatusTip(aLabel->statusTip());
+  connect(label_item, &QAction::triggered, aLabel, &QAction::trigger);
+  draw->addActions({aBarcode, aImage});
+  draw->addSeparator();
+  draw->addActions({aSaveToPrinter, aLoadFromPrinter, aUploadGraphic});
+
+  SetupMenu = bar->addMenu("&Setup");
+  SetupMenu->addAction(aSetupComm);
+  SetupMenu->addSeparator();
+  SetupMenu->addActions({aGetInfo, aInitVars, aActiveTemplate, aTerminal});
+  ShowMonitor1 = SetupMenu->addAction("Show Monitor", this, &TfMain::ShowMonitor1Click);
+  ShowMonitor1->setObjectName("ShowMonitor1");
+  ShowMonitor1->setVisible(false);
+
+  QMenu* help = bar->addMenu("&Help");
+  help->addAction(Help);
+  help->addSeparator();
+  AboutItem = help->addAction("About", this, &TfMain::About1Click);
+  AboutItem->setObjectName("About1");
+}
+
+void TfMain::CreateToolBars() {
+  ToolBar1 = addToolBar("Printer tools");
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setMovable(false);
+  ToolBar1->setFixedHeight(34);
+  ToolBar1->addWidget(new QLabel("Printer tools ", ToolBar1));
+  ToolBar1->addActions({aGetInfo, aSetupComm, aTerminal});
+  auto* spare = new QToolButton(ToolBar1);  // a button with no action of its own
+  spare->setObjectName("ToolButton4");
+  spare->setAutoRaise(true);
+  ToolBar1->addWidget(spare);
+  ToolBar1->addSeparator();
+  ToolBar1->addWidget(new QLabel("Name  ", ToolBar1));
+  eTName = new QLineEdit("Untitled", ToolBar1);
+  eTName->setObjectName("eTName");
+  eTName->setFixedWidth(121);
+  ToolBar1->addWidget(eTName);
+  ToolBar1->addSeparator();
+  ToolBar1->addActions({aNewTemplate, aLoadTempate, aSaveTemplate});
+  ToolBar1->addSeparator();
+  ToolBar1->addActions({aLoadFromPrinter, aSaveToPrinter, aPrint});
+}
+
+void TfMain::CreateTree() {
+  auto* panel = new QWidget;
+  panel->setObjectName("Panel1");
+  TreeView1 = new QTreeWidget(panel);
+  TreeView1->setObjectName("TreeView1");
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeView1->setRootIsDecorated(false);
+  TreeView1->setAllColumnsShowFocus(true);
+  TreeView1->setMouseTracking(true);  // hot tracking
+  TreeView1->setItemsExpandable(true);
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  QStyle* s = style();
+  RootNode = new QTreeWidgetItem(TreeView1, {"Label printer NORVIK RK31"});
+  RootNode->setIcon(0, s->standardIcon(QStyle::SP_ComputerIcon));
+  TemplatesNode = new QTreeWidgetItem(RootNode, {"Templates "});
+  TemplatesNode->setIcon(0, s->standardIcon(QStyle::SP_FileDialogContentsView));
+  GraphicsNode = new QTreeWidgetItem(RootNode, {"Graphics "});
+  GraphicsNode->setIcon(0, s->standardIcon(QStyle::SP_DirIcon));
+  TreeView1->expandAll();
+  // Nodes added later expand by themselves.
+  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, TreeView1,
+          [this] { TreeView1->expandAll(); });
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  const char* captions[] = {"Set Active form", "Print &this", "&View", "&Delete",
+                            "&Save PCX to ..."};
+  QAction* commands[] = {aActiveTemplate, aPPrint, aLoadFromPrinter, aDelete, nullptr};
+  for (int i = 0; i < 5; ++i) {
+    QAction* item = PopupMenu1->addAction(captions[i]);
+    item->setEnabled(false);
+    if (commands[i]) connect(item, &QAction::triggered, commands[i], &QAction::trigger);
+  }
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction("Cancel");
+  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(pos));
+  });
+
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(TreeView1);
+  panel->setMinimumWidth(60);
+  Panel1 = panel;  // joins the splitter in CreatePages
+}
+
+void TfMain::CreatePages() {
+  auto* right = new QWidget;
+  auto* right_layout = new QVBoxLayout(right);
+  right_layout->setContentsMargins(0, 0, 0, 0);
+  right_layout->setSpacing(0);
+
+  ToolBar2 = new QToolBar("Drawing tools", right);
+  ToolBar2->setObjectName("ToolBar2");
+  bNone = new QToolButton(ToolBar2);
+  bNone->setObjectName("bNone");
+  bNone->setDefaultAction(aClear);
+  bNone->setAutoRaise(true);
+  ToolBar2->addWidget(bNone);
+  ToolBar2->addSeparator();
+  ToolBar2->addActions({aLine, aBox, aLabel, aBarcode, aImage});
+  ToolBar2->installEventFilter(this);
+  right_layout->addWidget(ToolBar2);
+
+  PageControl1 = new QTabWidget(right);
+  PageControl1->setObjectName("PageControl1");
+  tsGEditor = new QWidget;
+  tsGEditor->setObjectName("tsGEditor");
+  ScrollBox1 = new QScrollArea(tsGEditor);
+  ScrollBox1->setObjectName("ScrollBox1");
+  ScrollBox1->setWidgetResizable(true);
+  auto* page_host = new QWidget;
+  page_host->setAutoFillBackground(true);
+  auto* host_layout = new QVBoxLayout(page_host);
+  host_layout->setContentsMargins(16, 16, 0, 0);  // the page sits at (16, 16) in the box
+  PageEditor1 = new TPageEditorWidget(page_host);
+  host_layout->addWidget(PageEditor1, 0, Qt::AlignLeft | Qt::AlignTop);
+  host_layout->addStretch(1);
+  ScrollBox1->setWidget(page_host);
+  auto* draw_layout = new QVBoxLayout(tsGEditor);
+  draw_layout->setContentsMargins(0, 0, 0, 0);
+  draw_layout->addWidget(ScrollBox1);
+  PageControl1->addTab(tsGEditor, "Draw");
+
+  tsEditor = new QWidget;
+  tsEditor->setObjectName("tsEditor");
+  mEdit = new QPlainTextEdit(tsEditor);
+  mEdit->setObjectName("mEdit");
+  mEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  mEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* edit_layout = new QVBoxLayout(tsEditor);
+  edit_layout->setContentsMargins(0, 0, 0, 0);
+  edit_layout->addWidget(mEdit);
+  PageControl1->addTab(tsEditor, "Edit");
+  right_layout->addWidget(PageControl1, 1);
+
+  connect(PageEditor1, &TPageEditorWidget::selectionToolPressed, this,
+          [this] { aClear->setChecked(true); });
+  connect(PageControl1, &QTabWidget::currentChanged, this, &TfMain::PageControl1Changed);
+  connect(qApp, &QApplication::focusChanged, this, &TfMain::FocusChanged);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setObjectName("Splitter1");
+  splitter->setHandleWidth(3);
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(Panel1);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({209, 686 - 209 - 3});
+  setCentralWidget(splitter);
+}
+
+void TfMain::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatusBar1");
+  bar->setSizeGripEnabled(true);
+  for (int i = 0; i < 2; ++i) {
+    StatusPanels[i] = new QLabel(bar);
+    StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+    StatusPanels[i]->setFrameShape(QFrame::Panel);
+    StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+    StatusPanels[i]->setMinimumWidth(50);
+  }
+  StatusPanels[0]->setFixedWidth(175);
+  bar->addWidget(StatusPanels[0], 0);
+  bar->addWidget(StatusPanels[1], 1);  // the last panel takes the rest of the bar
+}
+
+void TfMain::FormCreate() {
+  // Cursor pictures first: SetTool asks for them.
+  RegisterToolCursors();
+  PageControl1->setCurrentIndex(kDrawTab);
+  tab_index_ = kDrawTab;
+  version_ = ReadVersionInfo(QCoreApplication::applicationName().toStdString(),
+                             QCoreApplication::applicationFilePath().toStdString(),
+                             BuildVersionResource());
+  setWindowTitle(FromCp1251(version_.Caption()));
+  LoadStoredPageSetup(Editor().Settings);
+  Editor().Paint();
+}
+
+QString TfMain::StatusText(int panel) const {
+  return panel >= 0 && panel < 2 ? StatusPanels[panel]->text() : QString();
+}
+
+void TfMain::SetStatusText(int panel, const QString& text) {
+  if (panel < 0 || panel >= 2) return;
+  StatusPanels[panel]->setText(text);
+  StatusPanels[panel]->repaint();
+}
+
+bool TfMain::event(QEvent* event) {
+  // Action hints go to the first panel instead of replacing both panels.
+  if (event->type() == QEvent::StatusTip) {
+    SetStatusText(0, static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+bool TfMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ToolBar2 && event->type() == QEvent::MouseButtonDblClick) {
+    ShowMonitor1->setVisible(true);  // ToolBar2DblClick
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfMain::closeEvent(QCloseEvent* event) {
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------------------
+// The two views of the template.
+
+bool TfMain::EditTabActive() const {
+  return PageControl1->currentIndex() == kEditTab;
+}
+
+void TfMain::ShowDrawTab() {
+  switching_tabs_ = true;
+  PageControl1->setCurrentIndex(kDrawTab);
+  tab_index_ = kDrawTab;
+  switching_tabs_ = false;
+}
+
+std::string TfMain::MemoText() const {
+  std::vector<std::string> lines;
+  for (QTextBlock block = mEdit->document()->begin(); block.isValid(); block = block.next()) {
+    // A block may hold line separators typed with Shift+Enter; they end lines too.
+    for (const QString& line : block.text().split(QChar::LineSeparator))
+      lines.push_back(ToCp1251(line));
+  }
+  // The memo always has one block; an empty last one is the end of the final line.
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return JoinCrLf(lines);
+}
+
+void TfMain::PageControl1Changed(int index) {
+  if (switching_tabs_) {
+    tab_index_ = index;
+    return;
+  }
+  const int previous = tab_index_;
+  tab_index_ = index;
+  if (previous == index) return;
+  if (previous != kEditTab) {
+    ConvertDrawToEdit();
+  } else if (!ConvertEditToDraw()) {
+    switching_tabs_ = true;
+    PageControl1->setCurrentIndex(kEditTab);
+    tab_index_ = kEditTab;
+    switching_tabs_ = false;
+  }
+}
+
+void TfMain::FocusChanged(QWidget* old, QWidget* now) {
+  // PageControl1Exit: the focus left the page control for another control of this window.
+  if (leaving_pages_ || switching_tabs_ || !old || !now || now->window() != this) return;
+  if (!PageControl1->isAncestorOf(old) || PageControl1->isAncestorOf(now) || now == PageControl1)
+    return;
+  if (!EditTabActive()) return;
+  leaving_pages_ = true;
+  // Run the same conversion as a tab change, so that typed text is never dropped.
+  if (ConvertEditToDraw()) ShowDrawTab();
+  leaving_pages_ = false;
+}
+
+void TfMain::ConvertDrawToEdit() {
+  Editor().SetFormName(ToCp1251(eTName->text()));
+  TMemoryStream stream;
+  Editor().SaveToStream(stream, true);
+  QStringList lines;
+  for (const std::string& line : SplitLines(stream.Bytes())) lines << FromCp1251(line);
+  mEdit->setPlainText(lines.join('\n'));
+  mEdit->document()->setModified(false);
+}
+
+bool TfMain::ConvertEditToDraw() {
+  const std::string text = MemoText();
+  // Read into a fresh template first: a text that does not read must not cost the drawing.
+  const TTemplateCheck check = CheckTemplateText(SplitLines(text));
+  if (!check.Ok) {
+    ReportMemoError(check.Message, check.Line, check.Text);
+    return false;
+  }
+  TPageEditor& editor = Editor();
+  const int32_t y_size = editor.Settings.YSize;
+  const int32_t distance = editor.Settings.Distance;
+  TMemoryStream stream(text);
+  try {
+    editor.Clear();
+    editor.LoadFromStream(stream);
+  } catch (const std::exception& e) {
+    Host().ShowError(e.what());  // the check above read the same text; not expected
+  }
+  editor.Settings.YSize = y_size;
+  editor.Settings.Distance = distance;
+  editor.Paint();
+  eTName->setText(FromCp1251(editor.GetFormName()));
+  mEdit->document()->setModified(false);
+  return true;
+}
+
+void TfMain::ReportMemoError(const std::string& message, int line, const std::string& text) {
+  if (!EditTabActive()) {
+    switching_tabs_ = true;
+    PageControl1->setCurrentIndex(kEditTab);
+    tab_index_ = kEditTab;
+    switching_tabs_ = false;
+  }
+  QTextBlock block = mEdit->document()->findBlockByNumber(std::max(0, line - 1));
+  if (block.isValid()) {
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    mEdit->setTextCursor(cursor);
+    mEdit->ensureCursorVisible();
+  }
+  const bool guard = leaving_pages_;
+  leaving_pages_ = true;  // the box takes the focus; that is no exit from the pages
+  Host().ShowError(message + Format("\r\n\r\nLine %d: ", line) + text);
+  leaving_pages_ = guard;
+  mEdit->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------
+// Template files.
+
+bool TfMain::OpenTemplateFile(const QString& path) {
+  std::string text;
+  try {
+    text = TMemoryStream::LoadFromFile(QFile::encodeName(path).toStdString()).Bytes();
+  } catch (const std::exception& e) {
+    Host().ShowError(e.what());
+    return false;
+  }
+  const TTemplateCheck check = CheckTemplateText(SplitLines(text));
+  if (!check.Ok) {
+    Host().ShowError(
+        check.Message +
+        Format("\r\n\r\n%s, line %d: ", QFile::encodeName(path).constData(), check.Line) +
+        check.Text);
+    return false;
+  }
+  ShowDrawTab();
+  TMemoryStream stream(text);
+  try {
+    Editor().Clear();
+    Editor().LoadFromStream(stream);
+  } catch (const std::exception& e) {
+    Host().ShowError(e.what());
+  }
+  eTName->setText(FromCp1251(Editor().GetFormName()));
+  Editor().Paint();
+  return true;
+}
+
+bool TfMain::SaveTemplateFile(const QString& path) {
+  // Text typed in "Edit" is part of the template the user sees: carry it over first.
+  if (EditTabActive() && !ConvertEditToDraw()) return false;
+  Editor().SetFormName(ToCp1251(eTName->text()));
+  TMemoryStream stream;
+  Editor().SaveToStream(stream, true);
+  try {
+    WriteFileAtomically(QFile::encodeName(path).toStdString(), stream.Bytes());
+  } catch (const std::exception& e) {
+    Host().ShowError(e.what());
+    return false;
+  }
+  return true;
+}
+
+static QString TemplateFolder() {
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(docs).exists() ? docs : QDir::homePath();
+}
+
+void TfMain::aNewTemplateExecute() {
+  if (Host().Confirm("Begin new template ?") != TConfirmResult::Yes) return;
+  Editor().Clear();
+  Editor().Paint();
+  eTName->setText(FromCp1251(Editor().GetFormName()));
+  if (EditTabActive()) ConvertDrawToEdit();  // otherwise the old text would come back
+}
+
+void TfMain::aLoadTempateExecute() {
+  QFileDialog dialog(this, QString(), TemplateFolder(), kTemplateFilter);
+  dialog.setObjectName("OpenDialog1");
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix("txt");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenTemplateFile(dialog.selectedFiles().front());
+}
+
+void TfMain::aSaveTemplateExecute() {
+  QFileDialog dialog(this, "Save Template", TemplateFolder(), kTemplateFilter);
+  dialog.setObjectName("SaveDialog1");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("txt");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  SaveTemplateFile(dialog.selectedFiles().front());
+}
+
+// ---------------------------------------------------------------------------------------
+// Help, About, monitor, link windows.
+
+void TfMain::About1Click() {
+  Host().ShowMessage(version_.AboutText());
+}
+
+void TfMain::HelpExecute() {
+  // The desktop's own handling applies to a missing document, as with any "open".
+  QDesktopServices::openUrl(QUrl::fromLocalFile(HelpDocumentPath()));
+}
+
+void TfMain::ShowMonitor1Click() {
+  if (monitor_) monitor_->ShowOnTop();
+}
+
+void TfMain::aSetupCommExecute() {}
+
+void TfMain::aTerminalExecute() {}
+
+}  // namespace tessera

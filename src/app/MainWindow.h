@@ -1,0 +1,130 @@
+#pragma once
+// TfMain, the main window: tool bars, menus and actions, the printer inventory tree, and
+// the two views of the template: the page editor ("Draw") and its command text ("Edit").
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <string>
+
+#include "app/VersionInfo.h"
+#include "editor/widgets/PageEditorWidget.h"
+
+namespace tessera {
+
+class TfDebug;
+class TQtHost;
+
+class TfMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window and runs its creation handler (FormCreate).
+  explicit TfMain(QWidget* parent = nullptr);
+  ~TfMain() override;
+
+  // The monitor window that "Show Monitor" brings up.
+  void SetMonitor(TfDebug* monitor) { monitor_ = monitor; }
+
+  TPageEditor& Editor() { return PageEditor1->Editor(); }
+  const TVersionInfo& Version() const { return version_; }
+
+  QString StatusText(int panel) const;
+  // Sets a status panel and redraws it at once (commands block the event loop).
+  void SetStatusText(int panel, const QString& text);
+
+  // Reads a template file into the editor. A file that cannot be read or does not read as
+  // a template is reported and leaves the current template as it was. True when read.
+  bool OpenTemplateFile(const QString& path);
+  // Writes the template (header, elements, "FE") to a file. True when written.
+  bool SaveTemplateFile(const QString& path);
+
+  // The text of the "Edit" memo as template bytes, every line ended by CR LF.
+  std::string MemoText() const;
+  // Brings the "Draw" tab to the front without carrying the memo into the drawing.
+  void ShowDrawTab();
+  bool EditTabActive() const;
+
+  // Controls, named as the rest of the program knows them.
+  QToolBar* ToolBar1;
+  QToolBar* ToolBar2;
+  QToolButton* bNone;
+  QLineEdit* eTName;
+  QWidget* Panel1;
+  QTreeWidget* TreeView1;
+  QTreeWidgetItem* RootNode;
+  QTreeWidgetItem* TemplatesNode;
+  QTreeWidgetItem* GraphicsNode;
+  QTabWidget* PageControl1;
+  QWidget* tsGEditor;
+  QWidget* tsEditor;
+  QScrollArea* ScrollBox1;
+  TPageEditorWidget* PageEditor1;
+  QPlainTextEdit* mEdit;
+  QLabel* StatusPanels[2];
+  QMenu* PopupMenu1;
+  QMenu* SetupMenu;
+  QAction* ShowMonitor1;
+  QAction* AboutItem;
+  QAction* ExitItem;
+
+  // ActionList1.
+  QAction *aNewTemplate, *aLoadTempate, *aSaveTemplate, *aUploadGraphic, *aPageSetup, *aPrint,
+      *aSaveToPrinter, *aLoadFromPrinter, *aLabel, *aBarcode, *aLine, *aBox, *aImage, *aClear,
+      *aDel, *aGetInfo, *aDelete, *aSetupComm, *aTerminal, *aPPrint, *aActiveTemplate, *aInitVars,
+      *Help, *aAdd;
+
+ public slots:
+  void About1Click();
+  void HelpExecute();
+  void ShowMonitor1Click();
+  void aNewTemplateExecute();
+  void aLoadTempateExecute();
+  void aSaveTemplateExecute();
+  void aSetupCommExecute();
+  void aTerminalExecute();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBars();
+  void CreateTree();
+  void CreatePages();
+  void CreateStatusBar();
+  void FormCreate();
+
+  // Tab changes carry the template from one view to the other.
+  void PageControl1Changed(int index);
+  void FocusChanged(QWidget* old, QWidget* now);
+  void ConvertDrawToEdit();
+  // Reads the memo into the drawing. A text that does not read changes neither view: the
+  // error is shown with the line, the cursor goes to that line, and false is returned.
+  bool ConvertEditToDraw();
+  void ReportMemoError(const std::string& message, int line, const std::string& text);
+
+  TVersionInfo version_;
+  QPointer<TfDebug> monitor_;
+  int tab_index_ = 0;
+  bool switching_tabs_ = false;
+  bool leaving_pages_ = false;
+};
+
+// Locates the help document: beside the program first, then the current folder.
+QString HelpDocumentPath();
+
+}  // namespace tessera

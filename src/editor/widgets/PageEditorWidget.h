@@ -1,0 +1,47 @@
+#pragma once
+// The page editor control on the "Draw" tab: shows the editor's picture one pixel per
+// dot, hands every mouse event to the editor logic, and shows the cursors it asks for.
+
+#include <QImage>
+#include <QWidget>
+
+#include "editor/EditorView.h"
+#include "editor/PageEditor.h"
+
+namespace tessera {
+
+class TPageEditorWidget : public QWidget, public TPageEditorView {
+  Q_OBJECT
+
+ public:
+  explicit TPageEditorWidget(QWidget* parent = nullptr);
+  ~TPageEditorWidget() override;
+
+  TPageEditor& Editor() { return editor_; }
+
+  // The picture being shown, sharing the editor's pixels (no copy).
+  QImage Picture() const;
+
+  // TPageEditorView
+  void ShowPicture(const TBitmap& picture) override;
+  void SetControlCursor(TEditorCursor cursor) override;
+  void SetApplicationCursor(TEditorCursor cursor) override;
+  void ShowSelectionToolPressed() override;
+
+ signals:
+  // After every mouse release: the selection tool is in force again.
+  void selectionToolPressed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  TPageEditor editor_;
+  bool override_cursor_ = false;
+};
+
+}  // namespace tessera

@@ -1,0 +1,26 @@
+#pragma once
+// TfDebug, the monitor: a log of every exchange with the printer. It lives for the whole
+// run, visible or not, so that the log covers every exchange.
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <string>
+
+namespace tessera {
+
+class TfDebug : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TfDebug(QWidget* parent = nullptr);
+
+  // Appends a line of Windows-1251 bytes; line breaks inside it start new lines.
+  void Log(const std::string& text);
+  // Shows the window above every other window.
+  void ShowOnTop();
+
+  QPlainTextEdit* Memo1;
+};
+
+}  // namespace tessera
