@@ -1,0 +1,87 @@
+// tessera-printer: a virtual RK31 label printer on a pseudo-terminal.
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "emulator/VirtualPrinter.h"
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: tessera-printer [options]\n"
+    "A virtual label printer on a pseudo-terminal. Prints its device path, then serves\n"
+    "until interrupted (SIGINT or SIGTERM).\n"
+    "  --link PATH      publish the device as a symbolic link at PATH\n"
+    "  --store DIR      keep stored forms and graphics in DIR (default: memory only)\n"
+    "  --output DIR     write printed labels as PNG files into DIR\n"
+    "  --speed N        line speed it understands (default 9600)\n"
+    "  --dip DIGITS     switch digits of its switch report (default 00000000)\n"
+    "  --identity TEXT  its answer to \"O\"\n"
+    "  --memory BLOCKS  memory size in 256-byte blocks (default 4096)\n"
+    "  --help           this text\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tessera-printer: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tessera::TVirtualPrinterOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc)
+      return Fail(arg + (arg.rfind("--", 0) == 0 ? " needs a value" : "?") + "\n" + kUsage);
+    std::string value = argv[++i];
+    int32_t number = 0;
+    if (arg == "--link") {
+      options.link_path = value;
+    } else if (arg == "--store") {
+      options.store_dir = value;
+    } else if (arg == "--output") {
+      options.output_dir = value;
+    } else if (arg == "--dip") {
+      options.dip = value;
+    } else if (arg == "--identity") {
+      options.identity = value;
+    } else if (arg == "--speed" || arg == "--memory") {
+      if (!tessera::TryStrToInt(value, number)) {
+        return Fail(arg + " needs a whole number, not '" + value + "'");
+      }
+      (arg == "--speed" ? options.speed : options.memory_blocks) = number;
+    } else {
+      return Fail("unknown option " + arg + "\n" + kUsage);
+    }
+  }
+
+  // Block the stop signals before the serving thread starts, so that only sigwait
+  // below ever receives them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  try {
+    tessera::TVirtualPrinter printer(options);
+    printer.Start();
+    std::printf("%s\n", printer.DevicePath().c_str());
+    if (!options.link_path.empty()) std::printf("linked at %s\n", options.link_path.c_str());
+    std::fflush(stdout);
+    int signal_number = 0;
+    sigwait(&stop, &signal_number);
+    printer.Stop();
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
+  return 0;
+}
