@@ -1,0 +1,65 @@
+// render-text: one line of text as the text element previews it, written as a PNG
+// (black dots on white, one pixel per dot).
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/CliCommands.h"
+#include "model/PrinterText.h"
+#include "platform/Errors.h"
+#include "platform/PngFile.h"
+
+namespace tessera::cli {
+namespace {
+
+struct TRenderTextOptions {
+  int32_t font = 1;
+  int32_t xmul = 1;
+  int32_t ymul = 1;
+  int32_t rotation = 0;
+  bool reverse = false;
+  std::string output;
+  std::string text;
+};
+
+void RenderText(const TRenderTextOptions& options) {
+  if (options.text.empty()) throw ETessera("the text is empty: there is nothing to render");
+  TPrinterText element(0, 0);
+  element.Font = options.font;
+  element.XMul = options.xmul;
+  element.YMul = options.ymul;
+  element.Rotation = options.rotation;
+  element.Reverse = options.reverse;  // printed white on black, previewed as usual
+  // Quoted as the element stores it, so the text itself is shown byte for byte.
+  element.Data = "\"" + options.text + "\"";
+  element.Render();
+  SavePng(element.Image, options.output);
+  std::printf("%s\n", options.output.c_str());
+}
+
+const TCliRegistrar registrar([](CLI::App& app) {
+  auto options = std::make_shared<TRenderTextOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "render-text", "Render a text in a printer font to PNG, as the label preview shows it");
+  cmd->add_option("--font", options->font,
+                  "Printer font: 1 = 8x12, 2 = 10x16, 3 = 12x20, 4 = 14x24")
+      ->check(CLI::Range(1, 4))
+      ->capture_default_str();
+  cmd->add_option("--xmul", options->xmul, "Horizontal multiplier")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  cmd->add_option("--ymul", options->ymul, "Vertical multiplier")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  cmd->add_option("--rotation", options->rotation, "0 normal, 1 = 90, 2 = 180, 3 = 270 degrees")
+      ->check(CLI::Range(0, 3))
+      ->capture_default_str();
+  cmd->add_flag("--reverse", options->reverse, "Print white on black (not shown in the preview)");
+  cmd->add_option("-o,--output", options->output, "PNG file to write")->required();
+  cmd->add_option("TEXT", options->text, "The text, as Windows-1251 bytes")->required();
+  cmd->callback([options] { RenderText(*options); });
+});
+
+}  // namespace
+}  // namespace tessera::cli
