@@ -1,0 +1,146 @@
+// render-barcode end to end: the pictures tessera-cli writes are read back by a real
+// barcode reader, and its failures reach the user as such.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/PngFile.h"
+
+namespace tessera {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCli = TESSERA_BINARY_DIR "/bin/tessera-cli";
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct TRun {
+  int status = -1;
+  std::string output;
+};
+
+TRun Shell(const std::string& command) {
+  TRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer;
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.output.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// The tool's stdout and stderr together.
+TRun RunCli(const std::string& args) {
+  return Shell(Quote(kCli) + " " + args + " 2>&1");
+}
+
+bool HaveZbarimg() {
+  return Shell("command -v zbarimg >/dev/null").status == 0;
+}
+
+class RenderBarcode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tessera-barcode-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Png(const std::string& name) const { return (dir_ / (name + ".png")).string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(RenderBarcode, Code39IsReadBackByZbarimg) {
+  if (!HaveZbarimg())
+    GTEST_SKIP() << "zbarimg not found: install zbar-tools to read the pictures back";
+  struct Case {
+    std::string kind, text, options, decoded;
+  } cases[] = {
+      {"3", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%", "", ""},
+      {"3", "tessera 39", "", "TESSERA 39"},
+      {"3C", "AB", "", "ABL"},
+      {"4", "-", "", "--"},
+      {"3", "HR-LINE", "--human-readable", ""},
+      {"3", "TURNED", "--rotation 1", ""},
+      {"3C", "UPSIDE", "--rotation 2 --human-readable", "UPSIDE%"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind + " " + c.text + " " + c.options);
+    const std::string png = Png("case" + std::to_string(index++));
+    const TRun render =
+        RunCli("render-barcode --narrow 2 --wide 5 --height 60 --margin 20 " + c.options +
+               " --output " + Quote(png) + " -- " + c.kind + " " + Quote(c.text));
+    ASSERT_EQ(render.status, 0) << render.output;
+    const TRun read = Shell("zbarimg --quiet --raw " + Quote(png) + " 2>/dev/null");
+    ASSERT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, (c.decoded.empty() ? c.text : c.decoded) + "\n");
+  }
+}
+
+TEST_F(RenderBarcode, PictureSizeIncludesTheMargin) {
+  const std::string png = Png("ean");
+  const TRun render =
+      RunCli("render-barcode E30 4006381333931 --narrow 2 --height 40 --margin 7 --output " + png);
+  ASSERT_EQ(render.status, 0) << render.output;
+  EXPECT_EQ(render.output, png + "\n");
+  const TBitmap b = LoadPng(png);
+  EXPECT_EQ(b.Width(), 104 * 2 + 14);
+  EXPECT_EQ(b.Height(), 40 + 14);
+  // White margin, then the left guard's first bar after one white module.
+  EXPECT_FALSE(b.IsBlack(6, 7));
+  EXPECT_FALSE(b.IsBlack(7 + 1, 7));
+  EXPECT_TRUE(b.IsBlack(7 + 2, 7));
+  EXPECT_FALSE(b.IsBlack(7 + 2, 7 + 40));
+}
+
+TEST_F(RenderBarcode, FailuresWriteNothing) {
+  struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"E30 12A",
+       "tessera-cli: Invalid barcode text : [12A0000000000]\nUse correct text for current barcode "
+       "style !\n"},
+      {"QR 123", "tessera-cli: unknown barcode kind 'QR': use 0-4 or one of E30, E80, UA, 3, 3C\n"},
+      {"5 123", "tessera-cli: unknown barcode kind '5': use 0-4 or one of E30, E80, UA, 3, 3C\n"},
+      {"3 ABC --narrow 9000 --wide 9000", "tessera-cli: the barcode would be "},
+      {"3 ABC --margin 9000", "tessera-cli: the barcode would be "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string png = Png("failed");
+    const TRun render = RunCli("render-barcode " + c.args + " --output " + png);
+    EXPECT_EQ(render.status, 1);
+    EXPECT_EQ(render.output.substr(0, c.message.size()), c.message);
+    EXPECT_FALSE(fs::exists(png));
+  }
+  // Out-of-range options are refused by the option parser.
+  for (const char* args :
+       {"3 A --narrow 0", "3 A --rotation 4", "3 A --margin -1", "3 A --height -5"}) {
+    SCOPED_TRACE(args);
+    const TRun render =
+        RunCli(std::string("render-barcode ") + args + " --output " + Png("refused"));
+    EXPECT_NE(render.status, 0);
+    EXPECT_FALSE(fs::exists(Png("refused")));
+  }
+}
+
+}  // namespace
+}  // namespace tessera
