@@ -474,15 +474,12 @@ std::string TPrinterInterpreter::Print(const std::string& args) {
   if (source_ == TSource::None) {
     return Error("nothing to print; send N and the label lines, or FR with a form name");
   }
-  std::string rest = TrimControls(args), field;
+  const std::string text = TrimControls(args);
   int32_t sets = 1, copies = 1;
-  if (!rest.empty()) {
-    NextField(rest, ",", field);
-    bool ok = TryStrToInt(field, sets);
-    if (ok && !rest.empty()) {
-      NextField(rest, ",", field);
-      ok = TryStrToInt(field, copies) && rest.empty();
-    }
+  if (!text.empty()) {
+    const size_t comma = text.find(',');
+    bool ok = TryStrToInt(text.substr(0, comma), sets);
+    if (ok && comma != std::string::npos) ok = TryStrToInt(text.substr(comma + 1), copies);
     if (!ok) return Error("P needs the label count and the copies of each: P<labels>,<copies>");
   }
   if (sets < 1 || copies < 1 || int64_t{sets} * copies > kMaxLabelsPerPrint) {
