@@ -1,0 +1,152 @@
+// render-page end to end: the page as the editor paints it, selection handles on request,
+// stored-graphic previews from the template's folder, and failures that say what to do.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/PngFile.h"
+
+namespace tessera {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCli = TESSERA_BINARY_DIR "/bin/tessera-cli";
+
+struct TRun {
+  int status = -1;
+  std::string output;
+};
+
+TRun Shell(const std::string& command) {
+  TRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer;
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.output.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+class RenderPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tessera-page-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string WriteTemplate(const std::string& lines) {
+    const fs::path path = dir_ / "label.txt";
+    std::ofstream(path, std::ios::binary) << lines;
+    return path.string();
+  }
+
+  // Runs from another folder so that the picture lookup cannot rely on the caller's one.
+  TRun Run(const std::string& args) {
+    return Shell("cd / && '" + kCli + "' render-page " + args + " 2>&1");
+  }
+
+  std::string Out() const { return (dir_ / "page.png").string(); }
+
+  fs::path dir_;
+};
+
+int CountColour(const TBitmap& p, TColor colour) {
+  int n = 0;
+  for (int32_t y = 0; y < p.Height(); ++y) {
+    for (int32_t x = 0; x < p.Width(); ++x) n += p.Pixel(x, y) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+TEST_F(RenderPage, WritesThePageAtItsLabelSize) {
+  const std::string tpl = WriteTemplate("FS\"T\"\r\nQ240,24\r\nX16,16,1,100,60\r\nFE\r\n");
+  const TRun run = Run("'" + tpl + "' --output '" + Out() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("page.png"), std::string::npos);
+  const TBitmap page = LoadPng(Out());
+  EXPECT_EQ(page.Width(), 608);
+  EXPECT_EQ(page.Height(), 240);
+  EXPECT_EQ(page.Pixel(16, 30), clBlack);  // the box's left edge
+  EXPECT_EQ(page.Pixel(383, 0), clRed);    // the print-width marker
+  EXPECT_EQ(page.Pixel(8, 8), clSilver);   // a grid point
+  EXPECT_EQ(CountColour(page, clNavy), 0);
+}
+
+TEST_F(RenderPage, SelectShowsHandles) {
+  const std::string tpl = WriteTemplate("LO8,200,100,0\r\nX16,16,1,100,60\r\n");
+  const TRun run = Run("'" + tpl + "' -o '" + Out() + "' --select 1");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const TBitmap page = LoadPng(Out());
+  EXPECT_GT(CountColour(page, clNavy), 0);  // the box's resize circle
+  EXPECT_EQ(page.Pixel(5, 197), clWhite);   // no handle on the unselected line
+  EXPECT_EQ(page.Pixel(12, 12), clBlack);   // top-left handle square of the box
+}
+
+TEST_F(RenderPage, GraphicPreviewComesFromTheTemplatesFolder) {
+  if (Shell("command -v ppmtopcx >/dev/null").status != 0) {
+    GTEST_SKIP() << "ppmtopcx (netpbm) is not installed; cannot write a test PCX file";
+  }
+  // A 16 x 8 all-black picture.
+  std::ofstream(dir_ / "logo.pbm", std::ios::binary) << "P1\n16 8\n"
+                                                     << std::string(16 * 8, '1') << "\n";
+  ASSERT_EQ(Shell("cd '" + dir_.string() + "' && ppmtopcx logo.pbm > LOGO.PCX 2>/dev/null").status,
+            0);
+  const std::string tpl = WriteTemplate("GG40,40,\"LOGO\"\r\n");
+  const TRun run = Run("'" + tpl + "' -o '" + Out() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const TBitmap page = LoadPng(Out());
+  EXPECT_EQ(page.Pixel(41, 41), clBlack);
+  EXPECT_EQ(page.Pixel(55, 47), clBlack);
+  EXPECT_EQ(page.Pixel(57, 41), clWhite);
+}
+
+TEST_F(RenderPage, AbsurdLabelLengthIsDrawnBounded) {
+  const std::string tpl = WriteTemplate("Q99999999,40\r\n");
+  const TRun run = Run("'" + tpl + "' -o '" + Out() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("only the first 16384 are drawn"), std::string::npos) << run.output;
+  EXPECT_EQ(LoadPng(Out()).Height(), 16384);
+}
+
+TEST_F(RenderPage, FailuresSayWhatIsWrongAndWriteNothing) {
+  const std::string two = WriteTemplate("LO8,8,40,0\r\nLO8,16,40,0\r\n");
+  struct {
+    std::string args;
+    std::string message;
+  } const table[] = {
+      {"'" + two + "' -o '" + Out() + "' --select 2", "there is no element 2"},
+      {"'" + two + "' -o '" + Out() + "' --select 0,x", "'x' is not an element index"},
+      {"'" + (dir_ / "missing.txt").string() + "' -o '" + Out() + "'", "missing.txt"},
+      {"'" + two + "' -o '" + Out() + "' --pictures /no/such/folder", "picture folder"},
+  };
+  for (const auto& row : table) {
+    const TRun run = Run(row.args);
+    EXPECT_EQ(run.status, 1) << row.args;
+    EXPECT_NE(run.output.find("tessera-cli: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(Out())) << row.args;
+  }
+  const std::string no_page = WriteTemplate("Q-8,40\r\n");
+  const TRun run = Run("'" + no_page + "' -o '" + Out() + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("no page to draw"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(Out()));
+}
+
+}  // namespace
+}  // namespace tessera
