@@ -1,0 +1,267 @@
+#include "emulator/VirtualPrinter.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "emulator/EmulatorSupport.h"
+#include "platform/Errors.h"
+#include "platform/PngFile.h"
+
+namespace tessera {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// The program's side of the line, as plain termios: raw 8N1 at a speed, exclusive.
+class TLine {
+ public:
+  TLine(const std::string& path, speed_t speed) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return;
+    ioctl(fd_, TIOCEXCL);
+    locked_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    termios t{};
+    tcgetattr(fd_, &t);
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    tcsetattr(fd_, TCSANOW, &t);
+    tcflush(fd_, TCIOFLUSH);
+  }
+  ~TLine() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Open() const { return fd_ >= 0 && locked_; }
+
+  void Write(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else {
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, 100);
+      }
+    }
+  }
+  // Reads until the line has been quiet for `quiet`.
+  std::string ReadToQuiet(milliseconds quiet = milliseconds(300)) {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return out;
+      ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return out;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  // Sends a command with CR LF and reads its answer up to the prompt (or the quiet).
+  std::string Exchange(const std::string& command) {
+    Write(command + "\r\n");
+    std::string out;
+    char buffer[4096];
+    const auto deadline = steady_clock::now() + milliseconds(3000);
+    while (!out.ends_with("\r\n>") && steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 300) <= 0) break;
+      ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+class VirtualPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tessera-vp-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    options_.link_path = (dir_ / "printer").string();
+    options_.store_dir = (dir_ / "store").string();
+    options_.output_dir = (dir_ / "labels").string();
+  }
+  void TearDown() override {
+    printer_.reset();
+    fs::remove_all(dir_);
+  }
+  TVirtualPrinter& Started() {
+    printer_ = std::make_unique<TVirtualPrinter>(options_);
+    printer_->Start();
+    return *printer_;
+  }
+
+  fs::path dir_;
+  TVirtualPrinterOptions options_;
+  std::unique_ptr<TVirtualPrinter> printer_;
+};
+
+TEST_F(VirtualPrinterTest, EchoesAndAnswersThroughThePublishedLink) {
+  TVirtualPrinter& printer = Started();
+  ASSERT_TRUE(fs::is_symlink(options_.link_path));
+  EXPECT_EQ(fs::read_symlink(options_.link_path).string(), printer.DevicePath());
+  TLine line(options_.link_path, B9600);
+  ASSERT_TRUE(line.Open());
+  EXPECT_EQ(line.Exchange("O"), "O\r\nNORVIK RK31 virtual printer\r\n>");
+  // Nothing follows the prompt.
+  EXPECT_EQ(line.ReadToQuiet(milliseconds(200)), "");
+  std::string report = line.Exchange("o");
+  EXPECT_NE(report.find("DIP switches: 00000000\r\n"), std::string::npos) << report;
+}
+
+TEST_F(VirtualPrinterTest, StaysSilentAtAnyOtherSpeed) {
+  options_.speed = 19200;
+  Started();
+  for (speed_t other : {B2400, B4800, B9600}) {
+    TLine line(options_.link_path, other);
+    ASSERT_TRUE(line.Open());
+    line.Write("FI\r\n");
+    EXPECT_EQ(line.ReadToQuiet(), "");
+  }
+  TLine line(options_.link_path, B19200);
+  EXPECT_EQ(line.Exchange("FI"), "FI\r\nForms\r\nFree: 4096\r\n>");
+}
+
+TEST_F(VirtualPrinterTest, SurvivesTheProgramOpeningAndClosingForEveryExchange) {
+  Started();
+  for (int i = 0; i < 5; ++i) {
+    TLine line(options_.link_path, B9600);
+    ASSERT_TRUE(line.Open()) << "exchange " << i;
+    ASSERT_EQ(line.Exchange(""), "\r\n\r\n>") << "exchange " << i;
+  }
+  // While the program holds the port, a second opener cannot take it.
+  TLine first(options_.link_path, B9600);
+  ASSERT_TRUE(first.Open());
+  TLine second(options_.link_path, B9600);
+  EXPECT_FALSE(second.Open());
+}
+
+TEST_F(VirtualPrinterTest, ExclusiveOpenDoesNotOutliveTheCloseForOrdinaryUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an ordinary user";
+  TVirtualPrinter& printer = Started();
+  chmod(printer.DevicePath().c_str(), 0666);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    for (int i = 0; i < 3; ++i) {
+      int fd = ::open(printer.DevicePath().c_str(), O_RDWR | O_NOCTTY);
+      if (fd < 0) _exit(1);
+      ioctl(fd, TIOCEXCL);
+      ::close(fd);
+      usleep(50 * 1000);  // the printer notices the close
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "an open after an exclusive close failed";
+}
+
+TEST_F(VirtualPrinterTest, FormRoundTripListingAndPrintedLabel) {
+  {
+    Started();
+    const std::vector<std::string> form = {"FS\"SHIP\"",     "V00,06,R0,\"Order\"",
+                                           "Q240,24",        "A8,16,0,2,1,1,N,\"Order \"V00\"\"",
+                                           "X4,4,2,300,200", "FE"};
+    for (const std::string& command : form) {
+      TLine line(options_.link_path, B9600);
+      ASSERT_EQ(line.Exchange(command), command + "\r\n\r\n>");
+    }
+  }
+  // Stored forms outlive the printer.
+  Started();
+  TLine line(options_.link_path, B9600);
+  std::vector<testing::TListed> entries;
+  std::string end;
+  ASSERT_TRUE(testing::ReadListing(line.Exchange("FI"), entries, end));
+  EXPECT_EQ(entries, (std::vector<testing::TListed>{{"SHIP", 1}}));
+  EXPECT_EQ(end, "Free: 4095");
+  std::string form = line.Exchange("FI\"SHIP\"");
+  EXPECT_NE(form.find("\r\nA8,16,0,2,1,1,N,\"Order \"V00\"\"\r\n"), std::string::npos) << form;
+
+  EXPECT_EQ(line.Exchange("FR\"SHIP\""), "FR\"SHIP\"\r\n\r\n>");
+  line.Write("?\r\n");
+  EXPECT_EQ(line.ReadToQuiet(), "?\r\nOrder?");
+  EXPECT_EQ(line.Exchange("77"), "77\r\n\r\n>");
+  EXPECT_EQ(line.Exchange("P2,1"), "P2,1\r\n\r\n>");
+  std::vector<std::string> files = printer_->PrintedFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(fs::path(files[0]).filename(), "label-000001.png");
+  TBitmap label = LoadPng(files[1]);
+  EXPECT_EQ(label.Width(), 384);
+  EXPECT_EQ(label.Height(), 240);
+  EXPECT_TRUE(label.IsBlack(4, 100));     // the box border
+  EXPECT_FALSE(label.IsBlack(200, 100));  // its inside
+}
+
+TEST_F(VirtualPrinterTest, UploadedGraphicComesBackByteForByte) {
+  Started();
+  std::string picture(3000, '\0');
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>((i * 131) ^ (i >> 3));
+  {
+    TLine line(options_.link_path, B9600);
+    line.Write("GM\"LOGO\",3000\r\n" + picture);
+    EXPECT_EQ(line.ReadToQuiet(), "GM\"LOGO\",3000\r\n\r\n>");
+  }
+  TLine line(options_.link_path, B9600);
+  line.Write("GI\"LOGO\"\r\n");
+  EXPECT_EQ(line.ReadToQuiet(), "GI\"LOGO\"\r\n\r" + picture);
+}
+
+TEST_F(VirtualPrinterTest, LinkAndOptionsAreChecked) {
+  std::ofstream(options_.link_path) << "keep me";
+  TVirtualPrinter printer(options_);
+  EXPECT_THROW(printer.Start(), ETessera);
+  EXPECT_FALSE(printer.Running());
+  EXPECT_EQ(printer.DevicePath(), "");
+  std::ifstream kept(options_.link_path);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "keep me");
+
+  TVirtualPrinterOptions bad = options_;
+  bad.speed = 1234;
+  EXPECT_THROW(TVirtualPrinter{bad}, ETessera);
+  bad = options_;
+  bad.dip = "0120";
+  EXPECT_THROW(TVirtualPrinter{bad}, ETessera);
+}
+
+TEST_F(VirtualPrinterTest, StopRemovesTheLinkAndTheDevice) {
+  fs::create_symlink("/nonexistent", options_.link_path);  // a stale link is replaced
+  TVirtualPrinter& printer = Started();
+  std::string device = printer.DevicePath();
+  ASSERT_EQ(fs::read_symlink(options_.link_path).string(), device);
+  printer.Stop();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(options_.link_path)));
+  EXPECT_FALSE(TLine(device, B9600).Open());
+  printer.Stop();  // twice is harmless
+}
+
+}  // namespace
+}  // namespace tessera
