@@ -12,7 +12,7 @@ namespace {
 // Template values may sit anywhere in 32 bits; the geometry is worked out in 64 bits
 // and brought into a range where the canvas and the handle painters cannot overflow.
 // Nothing that far out is on any page, so the visible result is unchanged.
-constexpr int64_t kFar = int64_t{1} << 30;
+constexpr int64_t kFar = int64_t{1} << 29;
 
 int32_t Near(int64_t v) {
   return static_cast<int32_t>(std::clamp(v, -kFar, kFar));
