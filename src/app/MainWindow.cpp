@@ -25,7 +25,10 @@
 #include "app/Cp1251.h"
 #include "app/TemplateCheck.h"
 #include "editor/widgets/ToolCursors.h"
+#include "link/CPrinter.h"
+#include "link/widgets/CommSetupDialog.h"
 #include "link/widgets/DebugWindow.h"
+#include "link/widgets/TerminalWindow.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
@@ -648,8 +651,17 @@ void TfMain::ShowMonitor1Click() {
   if (monitor_) monitor_->ShowOnTop();
 }
 
-void TfMain::aSetupCommExecute() {}
+void TfMain::aSetupCommExecute() {
+  try {
+    TCPrinter& printer = CPrinter();
+    TfCommSetup::Setup(printer.Port, printer.Speed, this);
+  } catch (const std::exception& e) {
+    Host().ShowError(e.what());
+  }
+}
 
-void TfMain::aTerminalExecute() {}
+void TfMain::aTerminalExecute() {
+  TfTerminal::Run(this);
+}
 
 }  // namespace tessera
