@@ -285,7 +285,8 @@ void TBarcodeGenerator::DrawCode39(const std::string& text, bool with_check, TCa
   if (with_check) draw_char(static_cast<unsigned char>(Code39CheckCharacter(data)), true);
   draw_char('*', false);
 
-  if (human_readable_) DrawTextLine(text, (narrow_ + wide_) / 2, canvas, full_height);
+  if (human_readable_)
+    DrawTextLine(text, static_cast<int32_t>((int64_t{narrow_} + wide_) / 2), canvas, full_height);
 }
 
 void TBarcodeGenerator::DrawTextLine(const std::string& text, int32_t x_mul, TCanvas& canvas,

@@ -357,6 +357,7 @@ TEST(BarcodeGenerator, AbsurdParametersStayBounded) {
       {2, -3, 2, -20},
       {3, 0, 0, 0, true},
       {4, 5, 9, 99999, false, 2},
+      {7, 1, 2, INT_MAX, true, 1},
   };
   for (const auto& p : cases) {
     SCOPED_TRACE(std::to_string(p.kind) + " " + std::to_string(p.narrow) + " " +
