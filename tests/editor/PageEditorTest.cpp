@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,79 @@ TEST_F(EditorTest, DoubleClickOnEmptySpaceOpensNothing) {
 TEST_F(EditorTest, NegativePointsSnapTowardsZero) {
   RunGestureScript(editor, "tool box; down L -7,-9; move 17,-17; up");
   EXPECT_EQ(ElementLines(editor), "X0,-16,1,16,-8");
+}
+
+TEST_F(EditorTest, RandomGesturesKeepTheTemplateWritable) {
+  // Gestures in any order, also unlikely ones (presses without releases, deletes between a
+  // hover and a press, stale handles), never fail and always leave a template that reads
+  // back to the same text.
+  const std::string fixture =
+      "TDDD-ME-Y2|" TEXT "|B200,100,0,E80,1,2,20,N,\"1234567\"|GG300,200,\"X\"|" BOX "|" LINE;
+  Load(fixture);
+  std::mt19937 random(20261212);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // Handles and borders of the fixture elements, and anywhere on or off the page.
+  auto point = [&] {
+    static constexpr TPoint kHot[] = {{160, 16}, {240, 16},  {96, 128}, {24, 16},
+                                      {8, 96},   {200, 100}, {300, 200}};
+    const TPoint p = pick(2) ? kHot[pick(7)] : TPoint{pick(700) - 40, pick(500) - 40};
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+  };
+  auto mods = [&] {
+    static const char* const kMods[] = {"", "", "", " ctrl", " shift", " alt", " ctrl alt"};
+    return std::string(kMods[pick(7)]);
+  };
+  static const char* const kTools[] = {"none", "text", "barcode", "line", "box", "image"};
+  static const char* const kButtons[] = {"L", "L", "L", "R", "M"};
+  int resizes = 0;
+  for (int step = 0; step < 1500; ++step) {
+    std::string script;
+    switch (pick(8)) {
+      case 0:
+        script = "click L " + point() + mods();
+        break;
+      case 1:
+        // Hover (maybe onto a handle), press there, then drag.
+        {
+          const std::string at = point();
+          RunGestureScript(editor, "move " + at + "; down L " + at + mods());
+        }
+        resizes += editor.HoverState == hsResizing ? 1 : 0;
+        script = "move " + point() + mods() + "; up" + mods();
+        break;
+      case 2:
+        script = "tool " + std::string(kTools[pick(6)]) + "; down L " + point() + mods() +
+                 "; move " + point() + mods() + "; up";
+        break;
+      case 3:
+        script = "move " + point() + "; delete; down L " + point() + "; move " + point();
+        break;
+      case 4:
+        script = std::string(pick(2) ? "dblclick " : "click ") + kButtons[pick(5)] + " " + point() +
+                 mods();
+        break;
+      case 5:
+        script =
+            std::string(pick(2) ? "down " : "up ") + kButtons[pick(5)] + " " + point() + mods();
+        break;
+      case 6:
+        script = "move " + point() + mods();
+        break;
+      case 7:
+        // Start again from the fixture now and then, so that its handles are where the
+        // hot points expect them.
+        if (pick(3) == 0) Load(fixture);
+        break;
+    }
+    RunGestureScript(editor, script);
+    if (step % 10 != 0) continue;
+    const std::string text = ElementLines(editor);
+    TPageEditor copy;
+    LoadTemplate(copy, TemplateText(text));
+    ASSERT_EQ(ElementLines(copy), text) << "step " << step << ": " << script;
+  }
+  // The walk did reach the resize gestures it is meant to stress.
+  EXPECT_GT(resizes, 0);
 }
 
 }  // namespace
