@@ -15,8 +15,9 @@ class TPageEditorView {
  public:
   virtual ~TPageEditorView() = default;
 
-  // The finished page picture, one pixel per dot. Valid only during the call: copy or
-  // show it before returning. Its size is the control's size.
+  // The finished page picture, one pixel per dot; its size is the control's size. It is the
+  // editor's own bitmap (TPageEditor::Picture), reused by the next paint: a view may show
+  // its pixels without copying until then, but must not keep a pointer past the next paint.
   virtual void ShowPicture(const TBitmap& picture) { (void)picture; }
   // The cursor of the page control itself (while no button is held).
   virtual void SetControlCursor(TEditorCursor cursor) { (void)cursor; }
