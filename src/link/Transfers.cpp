@@ -16,6 +16,20 @@ void ShowProgress(int panel, const std::string& text) {
   Host().ProcessEvents();
 }
 
+std::string ImportRefused(const std::string& answer) {
+  std::string said = answer.substr(0, 200);
+  for (char& c : said) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  while (!said.empty() && (said.back() == ' ' || said.back() == '>')) said.pop_back();
+  said.erase(0, said.find_first_not_of(' '));
+  if (said.find("ERROR") != std::string::npos) {
+    return "Import failed: the printer answered \"" + said + "\". Nothing was saved.";
+  }
+  return "Import failed: the printer did not answer the command. Nothing was saved; check the "
+         "printer, the port settings and the graphic's name.";
+}
+
 }  // namespace
 
 void TCPrinter::UploadForm(const std::vector<std::string>& lines, int32_t code_page, int panel) {
@@ -79,9 +93,7 @@ void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name,
       } catch (const ECommError& e) {
         if (!e.QuietLine()) throw;
         // What came back is no graphic: saving it would pass off noise as the picture.
-        throw ETessera(
-            "Import failed: the printer did not answer the command. Nothing was saved; check "
-            "the printer, the port settings and the graphic's name.");
+        throw ETessera(ImportRefused(Answer));
       }
       if (Answer.size() >= MaxAnswerBytes) AnswerTooLong();
       Answer += c;

@@ -156,13 +156,19 @@ TEST_F(TransfersTest, ImportFileSavesExactlyTheBytesAfterTheEcho) {
 
 TEST_F(TransfersTest, ImportFileWithoutEchoFailsAndKeepsTheOldFile) {
   TPtyPeer peer([](std::string& pending) {
+    if (pending.find('\n') == std::string::npos) return std::string();
     pending.clear();
     return std::string("\r\nERROR\r\n>");
   });
   TCPrinter& printer = PrinterOn(peer);
   const std::string target = Dir() + "/LOGO.PCX";
   std::ofstream(target) << "old contents";
-  EXPECT_THROW(printer.ImportFile("GI\"LOGO\"\r\n", target, 1), ETessera);
+  try {
+    printer.ImportFile("GI\"LOGO\"\r\n", target, 1);
+    FAIL() << "an import without the echo must fail";
+  } catch (const ETessera& e) {
+    EXPECT_STREQ(e.what(), "Import failed: the printer answered \"ERROR\". Nothing was saved.");
+  }
   EXPECT_EQ(ReadFile(target), "old contents");
   EXPECT_EQ(Files(), std::vector<std::string>{"LOGO.PCX"});
   EXPECT_EQ(host_.status.back(), "1:Initalizing Import ...");

@@ -1,0 +1,245 @@
+// printer: talks to a label printer on a serial device or a COM port number.
+//   printer send CMD                  one raw command, the answer on stdout
+//   printer list                      stored graphics and forms with sizes, free space
+//   printer upload-graphic FILE.pcx   "GK", then "GM" with the file
+//   printer save-graphic NAME FILE    a stored graphic saved unchanged
+//   printer probe                     search COM1-COM4 at every speed
+//   printer ports                     show or change which device each COM port opens
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommands.h"
+#include "image/Pcx.h"
+#include "link/CPrinter.h"
+#include "link/GraphicTransfer.h"
+#include "link/Inventory.h"
+#include "link/Probe.h"
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+#include "platform/Host.h"
+#include "platform/SerialDevice.h"
+#include "platform/Stream.h"
+
+namespace tessera::cli {
+namespace {
+
+constexpr int kStatusPanel = 1;
+
+// What a window would show goes to stderr: "ERROR" answers always, the monitor and the
+// progress texts with --verbose.
+class TCliHost : public THost {
+ public:
+  explicit TCliHost(bool verbose) : verbose_(verbose) {}
+  void ShowMessage(const std::string& text) override { Print("printer: " + text); }
+  void ShowError(const std::string& text) override { Print(text); }
+  void Log(const std::string& line) override {
+    if (verbose_) Print(line);
+  }
+  void SetStatus(int panel, const std::string& text) override {
+    (void)panel;
+    if (verbose_) Print(text);
+  }
+
+ private:
+  static void Print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  bool verbose_;
+};
+
+struct TLinkOptions {
+  std::string device;
+  int port = 0;
+  int speed = 0;
+  bool verbose = false;
+};
+
+void AddLinkOptions(CLI::App* cmd, TLinkOptions& options) {
+  auto* device = cmd->add_option("--device", options.device, "Serial device of the printer");
+  auto* port = cmd->add_option("--port", options.port, "COM port number (see 'printer ports')")
+                   ->check(CLI::Range(1, 255));
+  device->excludes(port);
+  cmd->add_option("--speed", options.speed, "Line speed in baud (default: the saved speed)")
+      ->check(CLI::PositiveNumber);
+  cmd->add_flag("-v,--verbose", options.verbose, "Show the monitor lines and progress on stderr");
+}
+
+// Runs `action` on a printer link made from the options. The saved port settings are
+// read for defaults and never written. Port errors get the device's own reason added.
+void WithPrinter(const TLinkOptions& options, const std::function<void(TCPrinter&)>& action) {
+  TCliHost host(options.verbose);
+  TScopedHost scope(&host);
+  TCPrinter printer(TCPrinter::TSettingsMode::Transient);
+  if (!options.device.empty()) printer.DevicePath = options.device;
+  if (options.port > 0) printer.Port = options.port;
+  if (options.speed > 0) printer.Speed = options.speed;
+  try {
+    action(printer);
+  } catch (const ECommError& e) {
+    throw ETessera(std::string(e.what()) + " (" + e.Detail() + ")");
+  }
+}
+
+void PrintBytes(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+void Send(const TLinkOptions& options, const std::string& command, int code_page) {
+  WithPrinter(options, [&](TCPrinter& printer) {
+    printer.SetShowErrors(false);
+    printer.SendCommand(command, TCPrinter::kDefaultPrompt, code_page);
+    const std::string answer = printer.GetAnswerText();
+    PrintBytes(answer);
+    if (!answer.empty() && answer.back() != '\n') PrintBytes("\n");
+    if (answer.find("ERROR") != std::string::npos) {
+      throw ETessera("the printer answered with an error");
+    }
+  });
+}
+
+void List(const TLinkOptions& options) {
+  WithPrinter(options, [&](TCPrinter& printer) {
+    const TPrinterInventory inventory = ReadPrinterInventory(printer);
+    auto print = [](const char* title, const std::vector<TPrinterFileInfo>& entries) {
+      std::printf("%s\n", title);
+      for (const auto& e : entries) std::printf("  %-10s %6d block(s)\n", e.Name.c_str(), e.Size);
+    };
+    print("Graphics", inventory.Graphics);
+    print("Templates", inventory.Forms);
+    if (!inventory.Ok) {
+      throw ETessera("Printer not found ! Check out printer power or communication cable ! (" +
+                     inventory.Failure + ")");
+    }
+    if (!inventory.FreeSpace.empty()) {
+      std::printf("%s\n", Format("Free space %s blocks", inventory.FreeSpace.c_str()).c_str());
+    }
+  });
+}
+
+void UploadGraphicFile(const TLinkOptions& options, const std::string& file, std::string name) {
+  int code = pcxOk;
+  if (!LoadPCXBitmap(file, &code)) {
+    throw ETessera(Format("%s is invalid pcx file. (%s)", file.c_str(), PcxResultText(code)));
+  }
+  const std::string bytes = TMemoryStream::LoadFromFile(file).Bytes();
+  if (name.empty()) name = GraphicNameFromFile(file);
+  if (name.empty()) throw ETessera("The graphic needs a name: use --name.");
+  WithPrinter(options, [&](TCPrinter& printer) {
+    UploadGraphic(printer, name, bytes, kStatusPanel);
+    if (printer.Answer.find("ERROR") != std::string::npos) {
+      throw ETessera("the printer refused the graphic " + name);
+    }
+    std::printf("%s\n", Format("Picture %s uploaded", name.c_str()).c_str());
+  });
+}
+
+void SaveGraphicFile(const TLinkOptions& options, const std::string& name,
+                     const std::string& file) {
+  WithPrinter(options, [&](TCPrinter& printer) {
+    SaveGraphic(printer, name, file, kStatusPanel);
+    std::printf("%s: %zu bytes\n", file.c_str(), printer.Answer.size());
+  });
+}
+
+void Probe(bool verbose) {
+  TCliHost host(verbose);
+  TScopedHost scope(&host);
+  const TProbeResult result = AutoProbe([](const std::string& text) {
+    PrintBytes(text);
+    PrintBytes("\n");
+    std::fflush(stdout);
+  });
+  if (!result.Found) throw ETessera("no printer answered on COM1 to COM4");
+}
+
+void Ports(int set_port, const std::string& set_path, int clear_port) {
+  if (set_port > 0) SetSerialDeviceOverride(set_port, set_path);
+  if (clear_port > 0) SetSerialDeviceOverride(clear_port, "");
+  for (int port = 1; port <= 4; ++port) {
+    const std::string chosen = SerialDeviceOverride(port);
+    std::printf("COM%d %s%s\n", port, SerialDevicePath(port).c_str(),
+                chosen.empty() ? " (default)" : "");
+  }
+}
+
+const TCliRegistrar registrar([](CLI::App& app) {
+  CLI::App* printer = app.add_subcommand("printer", "Talk to a label printer on a serial line");
+  printer->require_subcommand(1);
+
+  {
+    struct TSend {
+      TLinkOptions link;
+      std::string command;
+      int code_page = 0;
+    };
+    auto o = std::make_shared<TSend>();
+    CLI::App* cmd = printer->add_subcommand("send", "Send one command line, print the answer");
+    cmd->add_option("COMMAND", o->command, "The command (a line end is added)")->required();
+    cmd->add_option("--code-page", o->code_page, "Printer code page 0-3 for the command text")
+        ->check(CLI::Range(0, 3));
+    AddLinkOptions(cmd, o->link);
+    cmd->callback([o] { Send(o->link, o->command, o->code_page); });
+  }
+  {
+    auto o = std::make_shared<TLinkOptions>();
+    CLI::App* cmd = printer->add_subcommand("list", "List stored graphics and forms");
+    AddLinkOptions(cmd, *o);
+    cmd->callback([o] { List(*o); });
+  }
+  {
+    struct TUpload {
+      TLinkOptions link;
+      std::string file, name;
+    };
+    auto o = std::make_shared<TUpload>();
+    CLI::App* cmd = printer->add_subcommand("upload-graphic", "Store a two-colour PCX picture");
+    cmd->add_option("FILE", o->file, "PCX file")->required();
+    cmd->add_option("--name", o->name, "Graphic name (default: the file name before its first .)");
+    AddLinkOptions(cmd, o->link);
+    cmd->callback([o] { UploadGraphicFile(o->link, o->file, o->name); });
+  }
+  {
+    struct TSave {
+      TLinkOptions link;
+      std::string name, file;
+    };
+    auto o = std::make_shared<TSave>();
+    CLI::App* cmd = printer->add_subcommand("save-graphic", "Save a stored graphic as a PCX file");
+    cmd->add_option("NAME", o->name, "Graphic name")->required();
+    cmd->add_option("FILE", o->file, "PCX file to write")->required();
+    AddLinkOptions(cmd, o->link);
+    cmd->callback([o] { SaveGraphicFile(o->link, o->name, o->file); });
+  }
+  {
+    auto verbose = std::make_shared<bool>(false);
+    CLI::App* cmd = printer->add_subcommand("probe", "Search COM1-COM4 at 2400-19200 baud");
+    cmd->add_flag("-v,--verbose", *verbose, "Show the monitor lines on stderr");
+    cmd->callback([verbose] { Probe(*verbose); });
+  }
+  {
+    struct TPorts {
+      std::vector<std::string> set;
+      int clear = 0;
+    };
+    auto o = std::make_shared<TPorts>();
+    CLI::App* cmd = printer->add_subcommand("ports", "Show or change the device of each COM port");
+    cmd->add_option("--set", o->set, "PORT PATH: open PATH for COM<PORT>")->expected(2);
+    cmd->add_option("--clear", o->clear, "Return COM<PORT> to its default device")
+        ->check(CLI::Range(1, 255));
+    cmd->callback([o] {
+      int port = 0;
+      if (!o->set.empty() && (!TryStrToInt(o->set[0], port) || port < 1)) {
+        throw ETessera("--set needs a port number of 1 or more and a device path");
+      }
+      Ports(port, o->set.empty() ? std::string() : o->set[1], o->clear);
+    });
+  }
+});
+
+}  // namespace
+}  // namespace tessera::cli
