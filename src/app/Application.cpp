@@ -8,7 +8,9 @@ namespace tessera {
 TProgramWindows::TProgramWindows(std::unique_ptr<TQtHost> host)
     : host_(host ? std::move(host) : std::make_unique<TQtHost>()) {
   QCoreApplication::setApplicationName(kApplicationTitle);
-  QGuiApplication::setWindowIcon(QIcon(":/tessera/icon-256.png"));
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 256}) icon.addFile(QString(":/tessera/icon-%1.png").arg(size));
+  QGuiApplication::setWindowIcon(icon);
   scope_ = std::make_unique<TScopedHost>(host_.get());
   main_ = std::make_unique<TfMain>();
   host_->SetBoxOwner(main_.get());

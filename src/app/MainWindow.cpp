@@ -484,7 +484,13 @@ void TfMain::PageControl1Changed(int index) {
     PageControl1->setCurrentIndex(kEditTab);
     tab_index_ = kEditTab;
     switching_tabs_ = false;
+    return;
   }
+  // The page left behind may have pushed the focus out of the pages; keep it in the view
+  // now shown, so that the next exit from the pages is a real one.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->window() == this && !PageControl1->isAncestorOf(focus))
+    (index == kEditTab ? static_cast<QWidget*>(mEdit) : ScrollBox1)->setFocus();
 }
 
 void TfMain::FocusChanged(QWidget* old, QWidget* now) {
@@ -492,7 +498,10 @@ void TfMain::FocusChanged(QWidget* old, QWidget* now) {
   if (leaving_pages_ || switching_tabs_ || !old || !now || now->window() != this) return;
   if (!PageControl1->isAncestorOf(old) || PageControl1->isAncestorOf(now) || now == PageControl1)
     return;
-  if (!EditTabActive()) return;
+  // Hiding the page being left moves the focus before the tab change is reported; that
+  // change does its own conversion.
+  if (PageControl1->currentIndex() != tab_index_) return;
+  if (tab_index_ != kEditTab) return;
   leaving_pages_ = true;
   // Run the same conversion as a tab change, so that typed text is never dropped.
   if (ConvertEditToDraw()) ShowDrawTab();

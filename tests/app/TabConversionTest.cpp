@@ -1,6 +1,7 @@
 // The "Draw" and "Edit" views of one template and the conversion between them.
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -108,6 +109,25 @@ TEST_F(TabConversionTest, LeavingThePagesForAnotherControlCarriesTheTypedText) {
   ToEdit();
   EXPECT_EQ(MemoLines().front(), "FS\"TYPED\"");
   EXPECT_TRUE(MemoLines().contains("LO8,8,40,0"));
+}
+
+TEST_F(TabConversionTest, ClickingTheTabsWithTheFocusInsideAPageKeepsTheDrawing) {
+  main().show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+  main().aBox->trigger();
+  testing::Drag(main().PageEditor1, {8, 8}, {200, 100});
+  QTabBar* tabs = main().PageControl1->tabBar();
+  for (int round = 0; round < 2; ++round) {
+    main().ScrollBox1->setFocus();  // as a click into the page's scroll box leaves it
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(main().PageControl1->currentWidget(), main().tsEditor);
+    EXPECT_TRUE(MemoLines().contains("X8,8,1,200,96")) << MemoLines().join('|').toStdString();
+    main().mEdit->setFocus();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(main().PageControl1->currentWidget(), main().tsGEditor);
+    EXPECT_EQ(editor().Elements.Count(), 1);
+  }
+  EXPECT_TRUE(host_->boxes.empty());
 }
 
 TEST_F(TabConversionTest, BytesWithoutPrintableFormSurviveTheMemo) {
