@@ -188,7 +188,8 @@ TEST_F(TransfersTest, APulledPlugDuringAnUploadFailsWithoutWaiting) {
   TCPrinter& printer = PrinterOn(peer);
   const auto start = std::chrono::steady_clock::now();
   try {
-    printer.WriteDataBlock(Pattern(20000), false, 1);
+    // More than a pseudo-terminal buffers, so the upload cannot end before the plug is pulled.
+    printer.WriteDataBlock(Pattern(1 << 20), false, 1);
     FAIL() << "the upload must fail";
   } catch (const ECommError& e) {
     EXPECT_STREQ(e.what(), "Connection has been broken during write.");
