@@ -186,6 +186,7 @@ void TVirtualPrinter::Start() {
     PublishLink();
     thread_ = std::thread(&TVirtualPrinter::Serve, this);
   } catch (...) {
+    RemoveLink();
     CloseFd(watch_);
     CloseFd(wake_);
     CloseFd(keeper_);
@@ -274,6 +275,8 @@ void TVirtualPrinter::Serve() {
     if (fds[0].revents != 0) break;
     const auto now = TClock::now();
 
+    // A close is handled before the bytes that came with this wake-up: those are the
+    // next exchange's (the program reads every answer before it closes the port).
     if (watch_ >= 0 && (fds[2].revents & POLLIN)) {
       alignas(inotify_event) char events[1024];
       while (::read(watch_, events, sizeof events) > 0) {
@@ -281,6 +284,9 @@ void TVirtualPrinter::Serve() {
       // The program closed the port: lift its exclusive claim, which would outlive the
       // close because our own descriptor keeps the terminal open.
       ioctl(keeper_, TIOCNXCL);
+      // Whatever it did not read is lost with it and must not reach its next exchange.
+      pending.clear();
+      tcflush(keeper_, TCIFLUSH);
     }
 
     if (fds[1].revents & POLLIN) {

@@ -72,6 +72,14 @@ class TLine {
       out.append(buffer, static_cast<size_t>(n));
     }
   }
+  // What the next read brings (a few bytes, not the whole answer).
+  std::string ReadSome() {
+    char buffer[64];
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 1000) <= 0) return {};
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  }
   // Sends a command with CR LF and reads its answer up to the prompt (or the quiet).
   std::string Exchange(const std::string& command) {
     Write(command + "\r\n");
@@ -231,6 +239,25 @@ TEST_F(VirtualPrinterTest, UploadedGraphicComesBackByteForByte) {
   TLine line(options_.link_path, B9600);
   line.Write("GI\"LOGO\"\r\n");
   EXPECT_EQ(line.ReadToQuiet(), "GI\"LOGO\"\r\n\r" + picture);
+}
+
+TEST_F(VirtualPrinterTest, AnswerLeftUnreadNeverReachesTheNextExchange) {
+  options_.memory_blocks = 1024;
+  Started();
+  const std::string picture(200 * 1024, 'x');
+  {
+    TLine line(options_.link_path, B9600);
+    line.Write("GM\"BIG\"," + std::to_string(picture.size()) + "\r\n" + picture);
+    ASSERT_TRUE(line.ReadToQuiet().ends_with("\r\n>"));
+  }
+  {
+    // Starts an import and gives up after a few bytes, as a reader that times out does.
+    TLine line(options_.link_path, B9600);
+    line.Write("GI\"BIG\"\r\n");
+    ASSERT_FALSE(line.ReadSome().empty());
+  }
+  TLine line(options_.link_path, B9600);
+  EXPECT_EQ(line.Exchange("O"), "O\r\nNORVIK RK31 virtual printer\r\n>");
 }
 
 TEST_F(VirtualPrinterTest, LinkAndOptionsAreChecked) {
