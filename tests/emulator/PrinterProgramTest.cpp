@@ -1,0 +1,103 @@
+// The tessera-printer executable: options, the published link, and a clean stop.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(TESSERA_BINARY_DIR) + "/bin/tessera-printer";
+
+// Runs the program with its output captured; returns the pid, or -1.
+pid_t Launch(const std::vector<std::string>& args, const fs::path& output) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE* out = std::freopen(output.c_str(), "w", stdout);
+    FILE* err = out ? std::freopen(output.c_str(), "a", stderr) : nullptr;
+    if (!err) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kProgram.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int ExitCode(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Text(const fs::path& file) {
+  std::string text;
+  if (FILE* f = std::fopen(file.c_str(), "r")) {
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+class PrinterProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tessera-program-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(PrinterProgramTest, PublishesItsLinkAndRemovesItOnTerminate) {
+  const fs::path link = dir_ / "rk31", log = dir_ / "out.txt";
+  pid_t pid = Launch(
+      {"--link", link.string(), "--store", (dir_ / "store").string(), "--speed", "19200"}, log);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 100 && !fs::is_symlink(link); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(fs::is_symlink(link)) << Text(log);
+  const std::string device = fs::read_symlink(link).string();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(ExitCode(pid), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_EQ(Text(log).rfind(device + "\n", 0), 0u) << Text(log);  // the device path first
+  EXPECT_TRUE(fs::is_directory(dir_ / "store"));
+}
+
+TEST_F(PrinterProgramTest, RefusesUnusableOptionsWithAMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--speed", "1234"}, "Speed 1234 is not supported"},
+      {{"--speed", "fast"}, "--speed needs a whole number"},
+      {{"--dip", "012"}, "DIP switches are 1 to 16 digits"},
+      {{"--colour", "red"}, "unknown option --colour"},
+      {{"--link"}, "--link needs a value"},
+  };
+  for (const Case& c : cases) {
+    const fs::path log = dir_ / "out.txt";
+    pid_t pid = Launch(c.args, log);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(ExitCode(pid), 1) << c.says;
+    EXPECT_NE(Text(log).find(std::string("tessera-printer: ") + c.says), std::string::npos)
+        << Text(log);
+  }
+}
+
+}  // namespace
