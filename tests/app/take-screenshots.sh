@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Drives the designer in a virtual X display and takes the screenshots of the help
+# document and the README: a label drawn with the mouse, its command text, the
+# communication setup finding the virtual printer, and the terminal talking to it.
+#
+#   xvfb-run -a -s "-screen 0 1024x700x24" tests/app/take-screenshots.sh BUILD_DIR OUT_DIR
+set -euo pipefail
+BIN="$(cd "${1:-build}" && pwd)/bin"
+OUT="$(mkdir -p "${2:-docs/images}" && cd "${2:-docs/images}" && pwd)"
+WORK=$(mktemp -d)
+export TESSERA_CONFIG_DIR="$WORK/config"
+cd "$WORK"
+"$BIN/tessera-printer" --link "$WORK/printer" --store "$WORK/store" >"$WORK/printer.log" 2>&1 &
+PRINTER=$!
+"$BIN/tessera" &
+APP=$!
+trap 'kill $APP $PRINTER 2>/dev/null || true; rm -rf "$WORK"' EXIT
+sleep 2
+
+W=$(xdotool search --name "Norvik Tessera" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$W")"
+WX=$X WY=$Y
+xdotool windowfocus "$W" || true
+import -window root "$WORK/full.png"
+# The page's origin on screen, found from its red print-width marker at x = 383.
+read -r PX PY < <(python3 - "$WORK/full.png" <<'PY'
+import subprocess, sys
+path = sys.argv[1]
+w, h = map(int, subprocess.check_output(["identify", "-format", "%w %h", path]).split())
+raw = subprocess.check_output(["convert", path, "-depth", "8", "rgb:-"])
+cols = {}
+for y in range(h):
+    for x in range(w):
+        i = (y * w + x) * 3
+        if raw[i] == 255 and raw[i + 1] == 0 and raw[i + 2] == 0:
+            cols.setdefault(x, []).append(y)
+x = max(cols, key=lambda k: len(cols[k]))
+print(x - 383, min(cols[x]))
+PY
+)
+click() { xdotool mousemove $((PX + $1)) $((PY + $2)); sleep 0.2; xdotool click 1; sleep 0.3; }
+drag() {
+  xdotool mousemove $((PX + $1)) $((PY + $2)); sleep 0.2; xdotool mousedown 1; sleep 0.1
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((PX + $1 + ($3 - $1) * i / 8)) $((PY + $2 + ($4 - $2) * i / 8)); sleep 0.05
+  done
+  xdotool mouseup 1; sleep 0.3
+}
+tool() { xdotool mousemove $((WX + $1)) $((WY + 71)) click 1; sleep 0.3; }  # drawing tool bar
+
+# Name the form, then draw a frame, a rule, a text and a barcode.
+xdotool mousemove $((WX + 315)) $((WY + 35)) click --repeat 3 1; sleep 0.2
+xdotool type --delay 30 "SHIPPING"
+tool 305; drag 8 8 376 280   # box
+tool 271; drag 24 96 360 96  # line
+tool 338; click 32 32        # text
+tool 371; click 40 128       # barcode
+click 36 36  # select the text, so that its handles show
+import -window "$W" "$OUT/gui-draw.png"
+xdotool mousemove $((PX + 57)) $((PY - 30)) click 1; sleep 0.5  # the "Edit" tab
+import -window "$W" "$OUT/gui-edit.png"
+xdotool mousemove $((PX + 10)) $((PY - 30)) click 1; sleep 0.5  # back to "Draw"
+
+# Communication setup: COM2 is the virtual printer; the probe finds it.
+xdotool mousemove $((WX + 124)) $((WY + 35)) click 1; sleep 1.5
+D=$(xdotool search --name "Communication Setup" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$D")"
+DX=$X DY=$Y
+xdotool mousemove $((DX + 150)) $((DY + 155)) click 1; sleep 0.3
+xdotool type --delay 20 "$WORK/printer"
+xdotool mousemove $((DX + 55)) $((DY + 238)) click 1
+sleep 12  # every port and speed before COM2 at 9600 waits for its one-second time-out
+import -window "$D" "$OUT/gui-comm-setup.png"
+xdotool mousemove $((DX + 215)) $((DY + 50)) click 1; sleep 0.5
+xdotool key Down Return; sleep 0.3
+xdotool mousemove $((DX + 163)) $((DY + 354)) click 1; sleep 1
+
+# The terminal, with the listing and the printer's identity.
+xdotool mousemove $((WX + 157)) $((WY + 35)) click 1; sleep 2
+T=$(xdotool search --name "Label Printer Terminal" | head -1)
+xdotool windowfocus "$T" || true; sleep 0.3
+xdotool type --delay 30 "FI"; xdotool key Return; sleep 1.5
+xdotool type --delay 30 "O"; xdotool key Return; sleep 1.5
+import -window "$T" "$OUT/gui-terminal.png"
+echo "Screenshots written to $OUT"
