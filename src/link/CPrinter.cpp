@@ -59,7 +59,10 @@ void TCPrinter::SaveSettings() {
 
 void TCPrinter::BeginExchange() {
   const uint32_t baud = static_cast<uint32_t>(Speed);
-  if (!DevicePath.empty()) {
+  if (PortFactory) {
+    Comm = PortFactory();
+    if (!Comm) throw ECommError("Error opening", "the port factory gave no port");
+  } else if (!DevicePath.empty()) {
     Comm = std::make_unique<TCommPort>(DevicePath, baud);
   } else if (Port >= 1 && Port <= 255) {
     Comm = std::make_unique<TCommPort>(static_cast<uint8_t>(Port), baud);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ class TCPrinter {
   bool ShowErrors = true;
   // When set, exchanges open this device instead of the one mapped to Port.
   std::string DevicePath;
+  // When set, each exchange gets its port from here instead (a scripted line for fuzzing
+  // and fast tests); overrides DevicePath and Port.
+  std::function<std::unique_ptr<TCommPort>()> PortFactory;
   // An answer that grows past this without an end is a failure, not a memory leak.
   size_t MaxAnswerBytes = kDefaultMaxAnswerBytes;
 
