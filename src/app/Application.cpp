@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <exception>
+
+#include "dialogs/PropertyDialog.h"
+
 namespace tessera {
 
 TProgramWindows::TProgramWindows(std::unique_ptr<TQtHost> host)
@@ -17,6 +21,14 @@ TProgramWindows::TProgramWindows(std::unique_ptr<TQtHost> host)
   TfMain* main = main_.get();
   host_->SetStatusSink(
       [main](int panel, const QString& text) { main->SetStatusText(panel, text); });
+  host_->SetEditHandler([main](TPrinterAbstract& element, int page) {
+    try {
+      return ShowPropertyDialog(&element, page, &main->Editor().Settings, main);
+    } catch (const std::exception& e) {
+      Host().ShowError(e.what());
+      return false;
+    }
+  });
   debug_ = std::make_unique<TfDebug>();
   host_->SetMonitor(debug_.get());
   main_->SetMonitor(debug_.get());
@@ -26,6 +38,7 @@ TProgramWindows::TProgramWindows(std::unique_ptr<TQtHost> host)
 TProgramWindows::~TProgramWindows() {
   // The host must not reach windows that are gone.
   host_->SetStatusSink(nullptr);
+  host_->SetEditHandler(nullptr);
   host_->SetMonitor(nullptr);
   progress_.reset();
   main_.reset();

@@ -24,6 +24,8 @@
 
 #include "app/Cp1251.h"
 #include "app/TemplateCheck.h"
+#include "dialogs/PageSetupDialog.h"
+#include "dialogs/PropertyDialog.h"
 #include "editor/widgets/ToolCursors.h"
 #include "link/CPrinter.h"
 #include "link/widgets/CommSetupDialog.h"
@@ -41,37 +43,6 @@ namespace {
 constexpr int kDrawTab = 0;
 constexpr int kEditTab = 1;
 const char* const kTemplateFilter = "Text files (*.txt);;All Files (*)";
-
-// The stored page-setup defaults, taken as millimetres (8 dots each) whatever unit was
-// stored. A missing key leaves the template's own defaults.
-void LoadStoredPageSetup(TPageSettings& settings) {
-  std::optional<TSettingsKey> key;
-  try {
-    key = TSettingsKey::Open(TSettingsRoot::User, "\\SOFTWARE\\Norvik\\Label Printer\\Page Setup",
-                             false);
-  } catch (const std::exception&) {
-    return;  // an unreadable store is no reason not to start
-  }
-  if (!key) return;
-  auto dots = [&](const char* name, int32_t fallback, bool& ok) {
-    int32_t mm = 0;
-    if (key->ReadInteger(name, mm) != TValueStatus::Ok) {
-      ok = false;
-      return fallback;
-    }
-    const int64_t value = int64_t{mm} * 8;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-  };
-  bool ok = true;
-  settings.YSize = dots("MX", 400, ok);
-  settings.Distance = dots("MY", 24, ok);
-  bool margins_ok = true;
-  const int32_t left = dots("M1", 0, margins_ok);
-  const int32_t top = dots("M2", 0, margins_ok);
-  settings.MarginLeft = margins_ok ? left : 0;
-  settings.MarginTop = margins_ok ? top : 0;
-}
 
 QAction* MakeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
                     const QKeySequence& shortcut = {}) {
@@ -192,9 +163,18 @@ void TfMain::CreateActions() {
   connect(aTerminal, &QAction::triggered, this, &TfMain::aTerminalExecute);
   connect(Help, &QAction::triggered, this, &TfMain::HelpExecute);
 
+  connect(aPageSetup, &QAction::triggered, this, [this] {
+    TPageChoice unused;
+    ShowPageSetup(Editor().Settings, psmFull, unused, this);
+    Editor().Paint();
+  });
+  // The image page with no element: a tool that stores a picture in the printer.
+  connect(aUploadGraphic, &QAction::triggered, this,
+          [this] { ShowPropertyDialog(nullptr, ppImage, &Editor().Settings, this); });
+
   // Commands on the printer and the dialogs they need are not wired yet.
-  for (QAction* pending : {aUploadGraphic, aPageSetup, aPrint, aSaveToPrinter, aLoadFromPrinter,
-                           aGetInfo, aDelete, aPPrint, aActiveTemplate, aInitVars})
+  for (QAction* pending : {aPrint, aSaveToPrinter, aLoadFromPrinter, aGetInfo, aDelete, aPPrint,
+                           aActiveTemplate, aInitVars})
     pending->setEnabled(false);
 
   // Shortcuts work wherever the focus is, also for actions without a menu item.
@@ -408,7 +388,7 @@ void TfMain::FormCreate() {
                              QCoreApplication::applicationFilePath().toStdString(),
                              BuildVersionResource());
   setWindowTitle(FromCp1251(version_.Caption()));
-  LoadStoredPageSetup(Editor().Settings);
+  LoadPageDefaults(Editor().Settings);
   Editor().Paint();
 }
 
