@@ -69,6 +69,7 @@ QTreeWidget* ItemList(QWidget* parent, const char* name, const QStringList& colu
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setHeaderLabels(columns);
   list->setColumnWidth(0, first_width);
+  for (int i = 1; i < columns.size(); ++i) list->setColumnWidth(i, 56);
   return list;
 }
 
@@ -98,6 +99,8 @@ TfPageSetup::TfPageSetup(TPageSettings& settings, int mode, QWidget* parent)
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
+  // Every page's tab in sight: the dialog grows to fit them instead of scrolling.
+  PageControl1->setUsesScrollButtons(false);
 
   // Page 0: size and margins.
   TabSheet1 = new QWidget;
