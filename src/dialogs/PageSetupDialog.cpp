@@ -274,7 +274,6 @@ TfPageSetup::TfPageSetup(TPageSettings& settings, int mode, QWidget* parent)
   connect(Update, &QPushButton::clicked, this, &TfPageSetup::UpdateClick);
   connect(Timer1, &QTimer::timeout, this, &TfPageSetup::Timer1Timer);
   Timer1->start();
-  bOk->setFocus();
 }
 
 QSpinBox* TfPageSetup::Number(int index) const {
@@ -289,7 +288,9 @@ QComboBox* TfPageSetup::Unit(int index) const {
 
 void TfPageSetup::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  if (event->spontaneous()) return;
+  FormShow();
+  bOk->setFocus();
 }
 
 void TfPageSetup::FormShow() {
