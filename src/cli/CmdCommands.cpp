@@ -1,0 +1,272 @@
+// The template and printer commands of the designer, without a window:
+//   store TEMPLATE [--name NAME]           store a template file in the printer
+//   load-form NAME [-o FILE]               a stored form as a template file
+//   print TEMPLATE [--copies N] [--duplicates M] [--var VALUE ...]
+//   print-form NAME [--copies N] [--duplicates M] [--var VALUE ...]
+//   activate-form NAME                     make a stored form the one the printer prints
+//   delete-form NAME, delete-graphic NAME
+// Variable values come from --var, in the order the printer asks for them.
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommands.h"
+#include "commands/PrinterCommands.h"
+#include "commands/TemplateFiles.h"
+#include "commands/TemplateText.h"
+#include "editor/PageEditor.h"
+#include "link/CPrinter.h"
+#include "link/PrinterFileInfo.h"
+#include "platform/Errors.h"
+#include "platform/Host.h"
+#include "platform/Stream.h"
+
+namespace tessera::cli {
+namespace {
+
+// What a window would show goes to stderr: messages always, the monitor and the status
+// texts with --verbose.
+class TCommandsHost : public THost {
+ public:
+  explicit TCommandsHost(bool verbose) : verbose_(verbose) {}
+  void ShowMessage(const std::string& text) override { Print("printer: " + text); }
+  void ShowError(const std::string& text) override { Print(text); }
+  void Log(const std::string& line) override {
+    if (verbose_) Print(line);
+  }
+  void SetStatus(int panel, const std::string& text) override {
+    (void)panel;
+    if (verbose_) Print(text);
+  }
+
+ private:
+  static void Print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  bool verbose_;
+};
+
+struct TLinkOptions {
+  std::string device;
+  int port = 0;
+  int speed = 0;
+  bool verbose = false;
+};
+
+void AddLinkOptions(CLI::App* cmd, TLinkOptions& options) {
+  auto* device = cmd->add_option("--device", options.device, "Serial device of the printer");
+  auto* port = cmd->add_option("--port", options.port, "COM port number (see 'printer ports')")
+                   ->check(CLI::Range(1, 255));
+  device->excludes(port);
+  cmd->add_option("--speed", options.speed, "Line speed in baud (default: the saved speed)")
+      ->check(CLI::PositiveNumber);
+  cmd->add_flag("-v,--verbose", options.verbose, "Show the monitor lines and progress on stderr");
+}
+
+// Runs `action` on a printer link made from the options; the saved port settings give
+// the defaults and are never written.
+void WithPrinter(const TLinkOptions& options, const std::function<void(TCPrinter&)>& action) {
+  TCommandsHost host(options.verbose);
+  TScopedHost scope(&host);
+  TCPrinter printer(TCPrinter::TSettingsMode::Transient);
+  if (!options.device.empty()) printer.DevicePath = options.device;
+  if (options.port > 0) printer.Port = options.port;
+  if (options.speed > 0) printer.Speed = options.speed;
+  action(printer);
+}
+
+struct TPrintOptions {
+  TLinkOptions link;
+  std::string source;  // template file or form name
+  int copies = 1;
+  int duplicates = 1;
+  std::vector<std::string> values;
+};
+
+void AddPrintOptions(CLI::App* cmd, TPrintOptions& options) {
+  cmd->add_option("--copies", options.copies, "Label sets; counters step from set to set")
+      ->check(CLI::Range(1, 255));
+  cmd->add_option("--duplicates", options.duplicates, "Identical copies of each label")
+      ->check(CLI::Range(1, 255));
+  cmd->add_option("--var", options.values,
+                  "Value for the printer's next variable prompt (repeat, in order)");
+  AddLinkOptions(cmd, options.link);
+}
+
+// Hands out the --var values in order; running out stops the printing.
+class TValueQueue {
+ public:
+  explicit TValueQueue(const std::vector<std::string>& values)
+      : values_(values.begin(), values.end()) {}
+  std::optional<std::string> Next(const std::string& prompt) {
+    if (values_.empty()) {
+      std::fprintf(stderr,
+                   "tessera-cli: the printer asks for another value (%s); give one more --var\n",
+                   prompt.c_str());
+      return std::nullopt;
+    }
+    std::string value = values_.front();
+    values_.pop_front();
+    return value;
+  }
+  void WarnUnused() const {
+    if (!values_.empty()) {
+      std::fprintf(stderr, "tessera-cli: %zu --var value(s) were not asked for\n", values_.size());
+    }
+  }
+
+ private:
+  std::deque<std::string> values_;
+};
+
+void Store(const TLinkOptions& link, const std::string& path, const std::string& name) {
+  TPageEditor editor;
+  OpenTemplateFile(editor, path);
+  const std::string form_name = name.empty() ? editor.GetFormName() : name;
+  WithPrinter(link, [&](TCPrinter& printer) {
+    const int refused = StoreTemplate(printer, editor, form_name);
+    if (refused > 0) {
+      throw ETessera(
+          Format("The printer refused %d line(s) of the form \"%s\".", refused, form_name.c_str()));
+    }
+    std::printf("%s\n", Format("Saved to printer as \"%s\".", form_name.c_str()).c_str());
+  });
+}
+
+void LoadForm(const TLinkOptions& link, const std::string& name, const std::string& output) {
+  TPageEditor editor;
+  WithPrinter(link, [&](TCPrinter& printer) { LoadStoredForm(printer, editor, name); });
+  const std::string text = TemplateText(editor);
+  if (!output.empty()) {
+    WriteFileAtomically(output, text);
+    return;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    throw EInOutError("Cannot write the template to standard output.");
+  }
+}
+
+void Printed(TPrintOutcome outcome, const TValueQueue& values) {
+  if (outcome != TPrintOutcome::Printed) throw ETessera("The printer refused to print.");
+  values.WarnUnused();
+  std::printf("Printed.\n");
+}
+
+void Print(const TPrintOptions& options) {
+  TPageEditor editor;
+  OpenTemplateFile(editor, options.source);
+  TValueQueue values(options.values);
+  WithPrinter(options.link, [&](TCPrinter& printer) {
+    const TPrintOutcome outcome = PrintTemplate(
+        printer, editor, nullptr,
+        [&] {
+          return std::optional<TPrintCounts>({options.copies, options.duplicates});
+        },
+        [&](const std::string& prompt) { return values.Next(prompt); });
+    Printed(outcome, values);
+  });
+}
+
+void PrintForm(const TPrintOptions& options) {
+  TValueQueue values(options.values);
+  WithPrinter(options.link, [&](TCPrinter& printer) {
+    const TPrintOutcome outcome = PrintStoredForm(
+        printer, options.source,
+        [&] {
+          return std::optional<TPrintCounts>({options.copies, options.duplicates});
+        },
+        [&](const std::string& prompt) { return values.Next(prompt); });
+    Printed(outcome, values);
+  });
+}
+
+void Activate(const TLinkOptions& link, const std::string& name) {
+  WithPrinter(link, [&](TCPrinter& printer) {
+    if (!SetActiveForm(printer, name)) {
+      throw ETessera(Format("The printer did not make \"%s\" its active form.", name.c_str()));
+    }
+  });
+}
+
+void Delete(const TLinkOptions& link, uint8_t kind, const std::string& name) {
+  const char* what = kind == TPrinterFileInfo::kGraphic ? "graphic" : "form";
+  WithPrinter(link, [&](TCPrinter& printer) {
+    if (!DeleteStoredObject(printer, kind, name)) {
+      throw ETessera(Format("The printer did not delete the %s \"%s\".", what, name.c_str()));
+    }
+    std::printf("Deleted the %s \"%s\".\n", what, name.c_str());
+  });
+}
+
+const TCliRegistrar registrar([](CLI::App& app) {
+  {
+    struct TStore {
+      TLinkOptions link;
+      std::string file, name;
+    };
+    auto o = std::make_shared<TStore>();
+    CLI::App* cmd = app.add_subcommand("store", "Store a template file in the printer");
+    cmd->add_option("TEMPLATE", o->file, "Template file")->required();
+    cmd->add_option("--name", o->name, "Form name (default: the name in the template)");
+    AddLinkOptions(cmd, o->link);
+    cmd->callback([o] { Store(o->link, o->file, o->name); });
+  }
+  {
+    struct TLoad {
+      TLinkOptions link;
+      std::string name, output;
+    };
+    auto o = std::make_shared<TLoad>();
+    CLI::App* cmd = app.add_subcommand("load-form", "Write a stored form as a template file");
+    cmd->add_option("NAME", o->name, "Form name")->required();
+    cmd->add_option("-o,--output", o->output,
+                    "File to write (replaced atomically); standard output when absent");
+    AddLinkOptions(cmd, o->link);
+    cmd->callback([o] { LoadForm(o->link, o->name, o->output); });
+  }
+  {
+    auto o = std::make_shared<TPrintOptions>();
+    CLI::App* cmd = app.add_subcommand("print", "Print a template file");
+    cmd->add_option("TEMPLATE", o->source, "Template file")->required();
+    AddPrintOptions(cmd, *o);
+    cmd->callback([o] { Print(*o); });
+  }
+  {
+    auto o = std::make_shared<TPrintOptions>();
+    CLI::App* cmd = app.add_subcommand("print-form", "Print a form stored in the printer");
+    cmd->add_option("NAME", o->source, "Form name")->required();
+    AddPrintOptions(cmd, *o);
+    cmd->callback([o] { PrintForm(*o); });
+  }
+  {
+    struct TName {
+      TLinkOptions link;
+      std::string name;
+    };
+    auto active = std::make_shared<TName>();
+    CLI::App* cmd = app.add_subcommand("activate-form", "Make a stored form the active one");
+    cmd->add_option("NAME", active->name, "Form name")->required();
+    AddLinkOptions(cmd, active->link);
+    cmd->callback([active] { Activate(active->link, active->name); });
+
+    for (const uint8_t kind : {TPrinterFileInfo::kForm, TPrinterFileInfo::kGraphic}) {
+      const bool graphic = kind == TPrinterFileInfo::kGraphic;
+      auto o = std::make_shared<TName>();
+      CLI::App* del = app.add_subcommand(graphic ? "delete-graphic" : "delete-form",
+                                         graphic ? "Delete a stored graphic from the printer"
+                                                 : "Delete a stored form from the printer");
+      del->add_option("NAME", o->name, graphic ? "Graphic name" : "Form name")->required();
+      AddLinkOptions(del, o->link);
+      del->callback([o, kind] { Delete(o->link, kind, o->name); });
+    }
+  }
+});
+
+}  // namespace
+}  // namespace tessera::cli

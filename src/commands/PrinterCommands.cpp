@@ -1,0 +1,313 @@
+#include "commands/PrinterCommands.h"
+
+#include "commands/TemplateText.h"
+#include "editor/PageEditor.h"
+#include "link/CPrinter.h"
+#include "link/CommPort.h"
+#include "link/PrinterFileInfo.h"
+#include "model/PageSettings.h"
+#include "model/Template.h"
+#include "model/Toolkit.h"
+#include "platform/Host.h"
+
+namespace tessera {
+
+const char* const kBlankTemplateName = "Blanc template name is not valid";
+const char* const kLongUploadWarning = "WARNING: This action will take few minutes.";
+
+namespace {
+
+// Puts the label length back however the transfer ends.
+class TYSizeGuard {
+ public:
+  explicit TYSizeGuard(TPageSettings& settings) : settings_(settings), saved_(settings.YSize) {}
+  ~TYSizeGuard() { settings_.YSize = saved_; }
+  TYSizeGuard(const TYSizeGuard&) = delete;
+  TYSizeGuard& operator=(const TYSizeGuard&) = delete;
+
+ private:
+  TPageSettings& settings_;
+  int32_t saved_;
+};
+
+void ShowStatus(const std::string& text) {
+  Host().SetStatus(kCommandPanel, text);
+}
+
+bool IsControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+void CheckName(const std::string& name, const char* empty_message) {
+  if (name.empty()) throw ETessera(empty_message);
+  std::string shown;
+  bool bad = false;
+  for (char c : name) {
+    const bool refused = c == '"' || IsControl(c);
+    bad = bad || refused;
+    shown += IsControl(c) ? '?' : c;
+  }
+  if (bad) {
+    throw ETessera(
+        Format("The name \"%s\" cannot be sent to the printer: it holds a double "
+               "quote or a control character. Choose another name.",
+               shown.c_str()));
+  }
+}
+
+// Why an exchange failed, with what the user can do about a port that fails.
+std::string Describe(const std::exception& e) {
+  if (const auto* comm = dynamic_cast<const ECommError*>(&e)) {
+    std::string text = comm->what();
+    if (!comm->Detail().empty()) text += " (" + comm->Detail() + ")";
+    return text +
+           ". Check that the printer is switched on and connected, and the port settings "
+           "(Setup Communication).";
+  }
+  return e.what();
+}
+
+// True when the printer answered the last command with an error. The echo of the command
+// is left out: a name may hold the word itself.
+bool Refused(const TCPrinter& printer) {
+  const std::string& answer = printer.Answer;
+  const size_t echo_end = answer.find("\r\n");
+  const size_t from = echo_end == std::string::npos ? 0 : echo_end + 2;
+  return answer.find("ERROR", from) != std::string::npos;
+}
+
+std::string QuotedCommand(const char* command, const std::string& name) {
+  return Format("%s\"%s\"%s", command, name.c_str(), kCrLf);
+}
+
+// More prompts than a form can declare variables and counters, re-asks included.
+constexpr int kMaxVariablePrompts = 1000;
+
+// Whether an answer ends with the printer's own prompt rather than a question. The echo of
+// what was sent is left out: a value may hold ">".
+bool ShowsPrompt(const std::string& answer) {
+  const size_t echo_end = answer.find("\r\n");
+  return answer.find('>', echo_end == std::string::npos ? 0 : echo_end + 2) != std::string::npos;
+}
+
+int32_t PrintCount(int32_t count) {
+  return count >= 1 && count <= 255 ? count : 1;
+}
+
+// The label length of "Q" lines set to 0, the gap and what follows kept.
+void ZeroLabelLength(std::vector<std::string>& lines) {
+  for (std::string& line : lines) {
+    const size_t q = line.find_first_not_of(" \t");
+    if (q == std::string::npos || line[q] != 'Q') continue;
+    const size_t comma = line.find(',', q);
+    line = line.substr(0, q + 1) + "0" + (comma == std::string::npos ? "" : line.substr(comma));
+  }
+}
+
+}  // namespace
+
+void CheckFormName(const std::string& name) {
+  CheckName(name, kBlankTemplateName);
+}
+
+std::vector<std::string> PrintLines(const std::vector<std::string>& template_lines) {
+  std::vector<std::string> lines{"N"};
+  if (template_lines.size() > 2) {
+    lines.insert(lines.end(), template_lines.begin() + 1, template_lines.end() - 1);
+  }
+  return lines;
+}
+
+std::string CleanPromptAnswer(const std::string& answer) {
+  std::string text = answer;
+  int removed = 0;
+  for (size_t cr; (cr = text.find('\r')) != std::string::npos; ++removed) text.erase(0, cr + 1);
+  if (removed != 1) return text;
+  std::string kept;
+  for (char c : text) {
+    if (c != '\n' && c != '\r' && c != '?') kept += c;
+  }
+  return kept;
+}
+
+int StoreTemplate(TCPrinter& printer, TPageEditor& editor, const std::string& form_name) {
+  CheckFormName(form_name);
+  ShowStatus("Saving to printer ...");
+  Host().ProcessEvents();
+  editor.SetFormName(form_name);
+  int refused = 0;
+  try {
+    TYSizeGuard length(editor.Settings);
+    if (printer.FirstDipSwitchIsZero()) editor.Settings.YSize = 0;
+    TMemoryStream stream;
+    editor.SaveToStream(stream, true);
+    stream.SetPosition(0);
+    {
+      // The old form may not exist; that error is expected and not shown.
+      TShowErrorsScope quiet(printer, false);
+      printer.SendCommand(QuotedCommand("FK", form_name));
+    }
+    const int32_t code_page = editor.Settings.CodePage;
+    std::string line;
+    while (stream.Position() < stream.Size()) {
+      ReadRawLine(stream, line);
+      printer.SendCommand(line, TCPrinter::kDefaultPrompt, code_page);
+      if (Refused(printer)) {
+        Host().ShowMessage(line + "=" + printer.GetAnswerText());
+        ++refused;
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowStatus("Saving to printer failed.");
+    throw ETessera("The template was not stored in the printer: " + Describe(e));
+  }
+  ShowStatus(refused == 0 ? std::string("Saved to printer.")
+                          : Format("Saved to printer; %d line(s) refused.", refused));
+  return refused;
+}
+
+std::string LoadStoredForm(TCPrinter& printer, TPageEditor& editor, const std::string& name) {
+  CheckName(name, "A form name is needed.");
+  std::string text;
+  try {
+    printer.SendCommand(QuotedCommand("FI", name), TCPrinter::kDefaultPrompt, 0);
+    text = printer.GetAnswerText();
+  } catch (const std::exception& e) {
+    throw ETessera(Format("The form \"%s\" was not loaded: %s", name.c_str(), Describe(e).c_str()));
+  }
+  bool has_form = false;
+  for (const std::string& line : SplitTemplateLines(text)) {
+    has_form = has_form || TrimControls(line).rfind("FS", 0) == 0;
+  }
+  if (!has_form) {
+    throw ETessera(
+        Format("The printer sent no form \"%s\"; the template being edited is "
+               "unchanged.",
+               name.c_str()));
+  }
+  try {
+    return ReadTemplateInto(editor, text);
+  } catch (const ETemplateReadError& e) {
+    throw e.From(Format("the form \"%s\"", name.c_str()));
+  }
+}
+
+TPrintOutcome PrintTemplate(TCPrinter& printer, TPageEditor& editor,
+                            const std::vector<std::string>* memo_lines,
+                            const TCountsSource& ask_counts, const TValueSource& ask_value) {
+  ShowStatus("Please, wait while printing ... ");
+  Host().ProcessEvents();
+  TYSizeGuard length(editor.Settings);
+  const std::optional<TPrintCounts> counts = ask_counts();
+  if (!counts) {
+    ShowStatus("Print cancelled.");
+    return TPrintOutcome::Cancelled;
+  }
+  int32_t code_page = editor.Settings.CodePage;
+  if (memo_lines) {
+    // The text typed in the "Edit" view goes out as it stands, so it must read first.
+    try {
+      TTemplate typed;
+      const std::string text = JoinTemplateLines(*memo_lines);
+      CheckTemplateText(text);
+      typed.LoadFromText(text);
+      code_page = typed.Settings.CodePage;
+    } catch (const ETessera&) {
+      ShowStatus("Printing failed.");
+      throw;
+    }
+  }
+  bool refused = false;
+  try {
+    const bool zero_length = printer.FirstDipSwitchIsZero();
+    if (zero_length) editor.Settings.YSize = 0;
+    std::vector<std::string> lines;
+    if (memo_lines) {
+      lines = *memo_lines;
+      if (zero_length) ZeroLabelLength(lines);
+    } else {
+      lines = SplitTemplateLines(TemplateText(editor));
+    }
+    lines = PrintLines(lines);
+    if (lines.size() > kLongUploadLines) Host().ShowMessage(kLongUploadWarning);
+    for (std::string& line : lines) {
+      line = TCPrinter::Translate(line, code_page, TCodePageDirection::ToPrinter);
+    }
+    printer.UploadForm(lines, code_page, kCommandPanel);
+    AnswerVariablePrompts(printer, ask_value, code_page);
+    printer.SendCommand(
+        Format("P%d,%d", PrintCount(counts->Copies), PrintCount(counts->Duplicates)));
+    refused = Refused(printer);
+  } catch (const std::exception& e) {
+    ShowStatus("Printing failed.");
+    throw ETessera("The template was not printed: " + Describe(e));
+  }
+  ShowStatus(refused ? "Printing failed." : "Printed.");
+  return refused ? TPrintOutcome::Refused : TPrintOutcome::Printed;
+}
+
+TPrintOutcome PrintStoredForm(TCPrinter& printer, const std::string& name,
+                              const TCountsSource& ask_counts, const TValueSource& ask_value) {
+  CheckName(name, "A form name is needed.");
+  const std::optional<TPrintCounts> counts = ask_counts();
+  if (!counts) return TPrintOutcome::Cancelled;
+  bool refused = false;
+  try {
+    printer.SendCommand(QuotedCommand("FR", name));
+    // Without the form the printer would print whatever it printed last.
+    refused = Refused(printer);
+    if (!refused) {
+      AnswerVariablePrompts(printer, ask_value);
+      printer.SendCommand(Format("P%d,%d%s", counts->Copies, counts->Duplicates, kCrLf));
+      refused = Refused(printer);
+    }
+  } catch (const std::exception& e) {
+    ShowStatus("Printing failed.");
+    throw ETessera(
+        Format("The form \"%s\" was not printed: %s", name.c_str(), Describe(e).c_str()));
+  }
+  ShowStatus(refused ? "Printing failed." : "Printed.");
+  return refused ? TPrintOutcome::Refused : TPrintOutcome::Printed;
+}
+
+bool SetActiveForm(TCPrinter& printer, const std::string& name) {
+  CheckName(name, "A form name is needed.");
+  printer.SendCommand(QuotedCommand("FR", name));
+  return !Refused(printer);
+}
+
+void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value, int32_t code_page) {
+  auto give_up = [&printer](const std::string& why) {
+    // An empty line ends the printer's questions, so that the next command is read as one.
+    try {
+      printer.SendCommand(kCrLf);
+    } catch (const std::exception&) {
+      // The reason below matters more than this.
+    }
+    throw ETessera(why);
+  };
+  printer.SendCommand("?");
+  std::string prompt = printer.GetAnswerText();
+  for (int asked = 0; !ShowsPrompt(printer.GetAnswerText()); ++asked) {
+    if (printer.Answer.empty()) {
+      throw ETessera("The printer stopped answering while it asked for variable values.");
+    }
+    if (asked == kMaxVariablePrompts) give_up("The printer kept asking for variable values.");
+    const std::optional<std::string> value = ask_value(prompt);
+    if (!value) give_up("Not every variable of the form was given a value.");
+    if (value->find_first_of("\r\n") != std::string::npos) {
+      give_up("A variable value cannot hold a line break.");
+    }
+    printer.SendCommand(*value, TCPrinter::kDefaultPrompt, code_page);
+    prompt = CleanPromptAnswer(printer.GetAnswerText());
+  }
+}
+
+bool DeleteStoredObject(TCPrinter& printer, uint8_t kind, const std::string& name) {
+  CheckName(name, "A name is needed.");
+  printer.SendCommand(kCrLf);
+  printer.SendCommand(QuotedCommand(kind == TPrinterFileInfo::kGraphic ? "GK" : "FK", name));
+  return !Refused(printer);
+}
+
+}  // namespace tessera

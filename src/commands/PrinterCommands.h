@@ -1,0 +1,90 @@
+#pragma once
+// The printer commands on the template as a whole and on the printer's stored forms and
+// graphics: store, load, print, print a stored form, make one active, delete, and answer
+// the printer's variable prompts. Shared by the main window and tessera-cli; questions to
+// the user go through the callbacks the caller passes, messages and status texts through
+// the host.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessera {
+
+class TCPrinter;
+class TPageEditor;
+
+// The status panel of progress and result texts.
+inline constexpr int kCommandPanel = 1;
+// More lines than this make a print slow enough to warn about.
+inline constexpr size_t kLongUploadLines = 50;
+
+extern const char* const kBlankTemplateName;  // "Blanc template name is not valid"
+extern const char* const kLongUploadWarning;  // "WARNING: This action will take few minutes."
+
+struct TPrintCounts {
+  int32_t Copies = 1;      // label sets; counters step from set to set
+  int32_t Duplicates = 1;  // identical copies of each label
+};
+
+// Asks how many labels to print; nullopt when the user cancels.
+using TCountsSource = std::function<std::optional<TPrintCounts>()>;
+// Gives the value for one variable prompt of the printer; nullopt gives up.
+using TValueSource = std::function<std::optional<std::string>(const std::string& prompt)>;
+
+enum class TPrintOutcome { Cancelled, Printed, Refused };
+
+// Raises ETessera for an empty name and for one that the printer's double-quoted names
+// cannot carry (a double quote or a control character).
+void CheckFormName(const std::string& name);
+
+// Stores the template in the printer as `form_name`: "o" (switch query), "FK" for an old
+// form of that name, then every line from "FS" to "FE" in the template's code page. A
+// line the printer refuses is shown as line "=" answer and storing goes on. With the
+// first DIP switch at 0 the label length goes out as 0; the template keeps its own.
+// Returns the number of refused lines. A failed exchange raises ETessera saying why, and
+// the status panel says the store failed.
+int StoreTemplate(TCPrinter& printer, TPageEditor& editor, const std::string& form_name);
+
+// "FI" with the name; the form the printer sends replaces the template, which stays as it
+// was when the answer holds no form or does not read. Returns the form name read.
+std::string LoadStoredForm(TCPrinter& printer, TPageEditor& editor, const std::string& name);
+
+// Prints the current template: asks for the counts, "o", then "N" and the template's
+// lines between "FS" and "FE" (from `memo_lines` when given, the text of the "Edit" view,
+// else from the editor) through one upload, the variable prompts, and "P" with the
+// counts (a count outside 1-255 becomes 1). Refused when the printer answers "P" with an
+// error.
+TPrintOutcome PrintTemplate(TCPrinter& printer, TPageEditor& editor,
+                            const std::vector<std::string>* memo_lines,
+                            const TCountsSource& ask_counts, const TValueSource& ask_value);
+
+// Prints a stored form: asks for the counts, "FR" with the name, the variable prompts and
+// "P". Refused, without printing anything, when the printer does not know the form.
+TPrintOutcome PrintStoredForm(TCPrinter& printer, const std::string& name,
+                              const TCountsSource& ask_counts, const TValueSource& ask_value);
+
+// "FR" with the name. True when the printer took it.
+bool SetActiveForm(TCPrinter& printer, const std::string& name);
+
+// "?", then one value for each prompt until the printer shows its prompt again, each
+// value in `code_page` (the template's, when printing one). Raises ETessera when the
+// printer stops answering, the value source gives up or a value holds a line break.
+void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value,
+                           int32_t code_page = 0);
+
+// An empty line, then "FK" (form) or "GK" (graphic) with the name. True when the printer
+// took it.
+bool DeleteStoredObject(TCPrinter& printer, uint8_t kind, const std::string& name);
+
+// The lines a print sends: the template's lines less the first ("FS") and the last
+// ("FE"), with "N" in front.
+std::vector<std::string> PrintLines(const std::vector<std::string>& template_lines);
+
+// The next prompt from the answer to a value: everything up to and including each CR
+// goes; when exactly one CR went, so do every LF, CR and "?" left.
+std::string CleanPromptAnswer(const std::string& answer);
+
+}  // namespace tessera
