@@ -1,0 +1,144 @@
+// Template text in and out of the editor: files, the checked read, and the small pieces
+// the printer commands are built from.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commands/CommandsFixture.h"
+#include "commands/PrinterCommands.h"
+#include "commands/TemplateFiles.h"
+#include "commands/TemplateText.h"
+#include "platform/Stream.h"
+
+namespace tessera {
+namespace {
+
+using testing::TemplateLines;
+using testing::TemplateTextOf;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class TemplateFilesTest : public testing::CommandsTest {};
+
+TEST_F(TemplateFilesTest, SavedFileIsTheTemplateTextAndOpensToTheSameDrawing) {
+  ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("Untitled", 2)));
+  const std::string path = Dir() + "/label.txt";
+
+  SaveTemplateFile(editor_, path, "Untitled");
+  const std::string saved = ReadFile(path);
+  EXPECT_EQ(saved, TemplateTextOf(TemplateLines("Untitled", 2)));
+
+  TPageEditor reopened;
+  EXPECT_EQ(OpenTemplateFile(reopened, path), "Untitled");
+  EXPECT_EQ(reopened.Elements.Count(), 2);
+  EXPECT_EQ(TemplateText(reopened), saved);
+}
+
+TEST_F(TemplateFilesTest, SavingTakesTheNameGivenAndReplacesAnOldFile) {
+  const std::string path = Dir() + "/label.txt";
+  WriteFileAtomically(path, "old contents that are longer than the new template text ...\r\n");
+  SaveTemplateFile(editor_, path, "NEW");
+  EXPECT_EQ(ReadFile(path).rfind("FS\"NEW\"\r\n", 0), 0u);
+  EXPECT_EQ(editor_.GetFormName(), "NEW");
+}
+
+TEST_F(TemplateFilesTest, SavingIntoAMissingFolderFailsAndCreatesNothing) {
+  const std::string path = Dir() + "/missing/label.txt";
+  EXPECT_THROW(SaveTemplateFile(editor_, path, "T"), ETessera);
+  EXPECT_FALSE(std::filesystem::exists(Dir() + "/missing"));
+}
+
+TEST_F(TemplateFilesTest, AFileThatDoesNotReadLeavesTheTemplateAndSaysWhere) {
+  struct Case {
+    int line;          // 1-based line that fails
+    std::string text;  // its text
+  };
+  const Case cases[] = {
+      {5, "Q40O,40"},
+      {8, "A16,x,0,2,1,1,N,\"B\""},
+  };
+  ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("KEEP", 3)));
+  const std::string before = TemplateText(editor_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> lines = TemplateLines("BAD", 3);
+    lines[static_cast<size_t>(c.line - 1)] = c.text;
+    const std::string path = Dir() + "/bad.txt";
+    WriteFileAtomically(path, TemplateTextOf(lines));
+    try {
+      OpenTemplateFile(editor_, path);
+      FAIL() << "opened";
+    } catch (const ETemplateReadError& e) {
+      EXPECT_EQ(e.Line(), c.line);
+      EXPECT_EQ(e.LineText(), c.text);
+      const std::string message = e.what();
+      EXPECT_NE(message.find("Line " + std::to_string(c.line) + " of " + path), std::string::npos)
+          << message;
+      EXPECT_NE(message.find(c.text), std::string::npos) << message;
+    }
+    EXPECT_EQ(TemplateText(editor_), before);
+  }
+}
+
+TEST_F(TemplateFilesTest, AMissingFileLeavesTheTemplate) {
+  ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("KEEP", 1)));
+  EXPECT_THROW(OpenTemplateFile(editor_, Dir() + "/absent.txt"), EInOutError);
+  EXPECT_EQ(editor_.GetFormName(), "KEEP");
+  EXPECT_EQ(editor_.Elements.Count(), 1);
+}
+
+TEST_F(TemplateFilesTest, NewTemplateOnlyWhenConfirmed) {
+  ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("KEEP", 1, 560)));
+  host_.confirm_answer = TConfirmResult::No;
+  EXPECT_FALSE(BeginNewTemplate(editor_));
+  EXPECT_EQ(editor_.Elements.Count(), 1);
+
+  host_.confirm_answer = TConfirmResult::Yes;
+  EXPECT_TRUE(BeginNewTemplate(editor_));
+  EXPECT_EQ(host_.confirms,
+            (std::vector<std::string>{"Begin new template ?", "Begin new template ?"}));
+  EXPECT_EQ(editor_.Elements.Count(), 0);
+  EXPECT_EQ(editor_.GetFormName(), "Untitled");
+  EXPECT_EQ(editor_.Settings.YSize, 400);
+}
+
+TEST(TemplateLinesTest, SplitsAtEveryKindOfLineEnd) {
+  EXPECT_EQ(SplitTemplateLines("A\r\nB\nC\rD"), (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(SplitTemplateLines("A\r\n\r\nB\r\n"), (std::vector<std::string>{"A", "", "B"}));
+  EXPECT_TRUE(SplitTemplateLines("").empty());
+}
+
+TEST(PrintLinesTest, DropsTheFirstAndLastLineAndPutsNInFront) {
+  EXPECT_EQ(PrintLines({"FS\"T\"", "D9", "A1", "FE"}), (std::vector<std::string>{"N", "D9", "A1"}));
+  EXPECT_EQ(PrintLines({"FS\"T\"", "FE"}), (std::vector<std::string>{"N"}));
+  EXPECT_EQ(PrintLines({}), (std::vector<std::string>{"N"}));
+}
+
+TEST(CleanPromptAnswerTest, KeepsWhatFollowsTheLastCarriageReturn) {
+  struct Case {
+    const char* answer;
+    const char* prompt;
+  };
+  const Case cases[] = {
+      {"Ann\r\nTown?", "Town"},  // one CR: line ends and "?" go too
+      {"Ann\r\n\r\n>", "\n>"},   // two CRs: the rest is kept as it is
+      {"Town?", "Town?"},        // no CR: unchanged
+      {"A\r\nB?C?\n\r", ""},     // the last CR ends it all
+      {"X\r\n?Street\n?", "Street"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EQ(CleanPromptAnswer(c.answer), c.prompt);
+  }
+}
+
+}  // namespace
+}  // namespace tessera
