@@ -2,9 +2,13 @@
 
 namespace tessera {
 
-TRect TPrinterAbstract::GetBounds() const { return NormalizedRect(X, Y, X, Y); }
+TRect TPrinterAbstract::GetBounds() const {
+  return NormalizedRect(X, Y, X, Y);
+}
 
-void TPrinterAbstract::Edit() { throw EAbstractError(); }
+void TPrinterAbstract::Edit() {
+  throw EAbstractError();
+}
 
 void TPrinterAbstract::Draw(TCanvas& canvas) {
   canvas.pen.color = InkColor;
@@ -13,19 +17,30 @@ void TPrinterAbstract::Draw(TCanvas& canvas) {
   canvas.brush.style = TBrushStyle::Solid;
 }
 
-void TPrinterAbstract::DrawFocus(TCanvas& canvas) { canvas.DrawFocusRect(Bounds); }
-
-bool TPrinterAbstract::Intersects(const TRect& r) { return Bounds.Intersects(r); }
-
-bool TPrinterAbstract::HitHandle(const TRect&) { return false; }
-
-void TPrinterAbstract::MoveBy(int32_t dx, int32_t dy) {
-  X += dx;
-  Y += dy;
+void TPrinterAbstract::DrawFocus(TCanvas& canvas) {
+  canvas.DrawFocusRect(Bounds);
 }
 
-std::string TPrinterAbstract::EmitLine(const std::string&) { throw EAbstractError(); }
+bool TPrinterAbstract::Intersects(const TRect& r) {
+  return Bounds.Intersects(r);
+}
 
-void TPrinterAbstract::ParseLine(const std::string&) { throw EAbstractError(); }
+bool TPrinterAbstract::HitHandle(const TRect&) {
+  return false;
+}
+
+void TPrinterAbstract::MoveBy(int32_t dx, int32_t dy) {
+  // Wraps like the 32-bit numbers of the command language instead of overflowing.
+  X = static_cast<int32_t>(static_cast<uint32_t>(X) + static_cast<uint32_t>(dx));
+  Y = static_cast<int32_t>(static_cast<uint32_t>(Y) + static_cast<uint32_t>(dy));
+}
+
+std::string TPrinterAbstract::EmitLine(const std::string&) {
+  throw EAbstractError();
+}
+
+void TPrinterAbstract::ParseLine(const std::string&) {
+  throw EAbstractError();
+}
 
 }  // namespace tessera

@@ -1,5 +1,6 @@
 #include "model/Toolkit.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tessera {
@@ -39,7 +40,9 @@ void ReadRawLine(TMemoryStream& stream, std::string& line) {
   }
 }
 
-void SwapInt(int32_t& a, int32_t& b) { std::swap(a, b); }
+void SwapInt(int32_t& a, int32_t& b) {
+  std::swap(a, b);
+}
 
 TRect NormalizedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) SwapInt(x1, x2);
@@ -47,7 +50,9 @@ TRect NormalizedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return {x1, y1, x2, y2};
 }
 
-TRect RectFromPoints(TPoint p1, TPoint p2) { return NormalizedRect(p1.x, p1.y, p2.x, p2.y); }
+TRect RectFromPoints(TPoint p1, TPoint p2) {
+  return NormalizedRect(p1.x, p1.y, p2.x, p2.y);
+}
 
 namespace {
 
@@ -56,8 +61,16 @@ void PrepareHandlePen(TCanvas& canvas) {
   canvas.pen = {clBlack, 1, TPenStyle::Solid};
 }
 
+// Handles of elements far outside the page are never visible; keeping the corners inside
+// half the 32-bit range lets the arithmetic around them stay free of overflow.
+int32_t Tame(int64_t v) {
+  constexpr int64_t kLimit = int64_t{1} << 30;
+  return static_cast<int32_t>(std::clamp(v, -kLimit, kLimit));
+}
+
 void Square(TCanvas& canvas, int32_t x, int32_t y) {
-  canvas.Rectangle(x - 3, y - 3, x + 3, y + 3);
+  canvas.Rectangle(Tame(int64_t{x} - 3), Tame(int64_t{y} - 3), Tame(int64_t{x} + 3),
+                   Tame(int64_t{y} + 3));
 }
 
 }  // namespace
@@ -79,7 +92,8 @@ void DrawEndHandles(TCanvas& canvas, const TRect& r) {
 void DrawResizeHandles(TCanvas& canvas, const TRect& r) {
   DrawCornerHandles(canvas, r);
   canvas.pen.color = clNavy;
-  canvas.Ellipse(r.right - 5, r.bottom - 5, r.right + 5, r.bottom + 5);
+  canvas.Ellipse(Tame(int64_t{r.right} - 5), Tame(int64_t{r.bottom} - 5),
+                 Tame(int64_t{r.right} + 5), Tame(int64_t{r.bottom} + 5));
 }
 
 }  // namespace tessera

@@ -34,8 +34,10 @@ bool TCanvas::ClipLongLine(TPoint& from, TPoint& to, bool& keep_last) const {
       continue;
     }
     const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
   }
   if (t0 > t1) return false;
   const TPoint a{static_cast<int32_t>(std::lround(from.x + t0 * dx)),
@@ -80,7 +82,9 @@ void TCanvas::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   FillRect({left, top, right, bottom});
-  if (pen.style == TPenStyle::Clear || right - left < 1 || bottom - top < 1) return;
+  if (pen.style == TPenStyle::Clear || int64_t{right} - left < 1 || int64_t{bottom} - top < 1) {
+    return;
+  }
   const int32_t r = right - 1, b = bottom - 1;
   const int32_t w = std::max(1, pen.width);
   if (w == 1) {
@@ -127,8 +131,8 @@ void TCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) 
   for (int64_t y = y0; y < y1; ++y) {
     for (int64_t x = x0; x < x1; ++x) {
       if (!inside(x, y)) continue;
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
-                        !inside(x, y + 1);
+      const bool edge =
+          !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
       if (edge && pen.style != TPenStyle::Clear) {
         PlotPen(static_cast<int32_t>(x), static_cast<int32_t>(y));
       } else if (!edge && brush.style == TBrushStyle::Solid) {

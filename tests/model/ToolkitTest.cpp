@@ -98,3 +98,22 @@ TEST(PrinterAbstract, BaseBehaviour) {
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+TEST(Handles, ElementsAtTheEndsOfTheNumberRangeDrawWithoutOverflow) {
+  TBitmap page(20, 20);
+  TCanvas c(page);
+  DrawResizeHandles(c, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+  DrawEndHandles(c, {INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX});
+  c.Rectangle(INT32_MIN, 0, INT32_MAX, 10);
+  EXPECT_EQ(page.Pixel(10, 0), clBlack);  // the top edge of the huge rectangle
+  TPrinterAbstract e(INT32_MAX, INT32_MIN);
+  e.MoveBy(1, -1);
+  EXPECT_EQ(e.X, INT32_MIN);
+  EXPECT_EQ(e.Y, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace tessera
