@@ -125,10 +125,11 @@ class TValueQueue {
   std::deque<std::string> values_;
 };
 
-void Store(const TLinkOptions& link, const std::string& path, const std::string& name) {
+void Store(const TLinkOptions& link, const std::string& path,
+           const std::optional<std::string>& name) {
   TPageEditor editor;
   OpenTemplateFile(editor, path);
-  const std::string form_name = name.empty() ? editor.GetFormName() : name;
+  const std::string form_name = name ? *name : editor.GetFormName();
   WithPrinter(link, [&](TCPrinter& printer) {
     const int refused = StoreTemplate(printer, editor, form_name);
     if (refused > 0) {
@@ -208,7 +209,8 @@ const TCliRegistrar registrar([](CLI::App& app) {
   {
     struct TStore {
       TLinkOptions link;
-      std::string file, name;
+      std::string file;
+      std::optional<std::string> name;
     };
     auto o = std::make_shared<TStore>();
     CLI::App* cmd = app.add_subcommand("store", "Store a template file in the printer");
