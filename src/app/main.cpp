@@ -1,6 +1,7 @@
 // tessera: the label template designer.
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
 
@@ -41,8 +42,11 @@ class TFirstPaintTimer : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !reported_) {
       reported_ = true;
-      std::fprintf(stderr, "tessera: first window painted after %lld ms\n",
-                   static_cast<long long>(started_.elapsed()));
+      // The wall-clock time lets a caller measure from the moment it launched the program.
+      std::fprintf(stderr,
+                   "tessera: first window painted after %lld ms (at %lld ms since the epoch)\n",
+                   static_cast<long long>(started_.elapsed()),
+                   static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
     }
     return QObject::eventFilter(watched, event);
   }

@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/Cp1251.h"
 #include "model/PrinterLine.h"
+#include "platform/Stream.h"
 
 namespace tessera {
 namespace {
@@ -128,6 +129,24 @@ TEST_F(TabConversionTest, ClickingTheTabsWithTheFocusInsideAPageKeepsTheDrawing)
     EXPECT_EQ(editor().Elements.Count(), 1);
   }
   EXPECT_TRUE(host_->boxes.empty());
+}
+
+TEST_F(TabConversionTest, SavingFromEditWritesTheTypedTextAndNewRefreshesIt) {
+  ToEdit();
+  SetMemo({"FS\"TYPED\"", "D9", "I1", "ZT", "Q400,40", "R0,0", "LO8,8,40,0", "FE"});
+  const std::string path = settings_.Dir() + "/typed.txt";
+  ASSERT_TRUE(main().SaveTemplateFile(QString::fromStdString(path)));
+  const std::string written = TMemoryStream::LoadFromFile(path).Bytes();
+  EXPECT_EQ(written, "FS\"TYPED\"\r\nD9\r\nI1\r\nZT\r\nQ400,40\r\nR0,0\r\nLO8,8,40,0\r\nFE\r\n");
+  // A text that does not read is not saved over a good file.
+  SetMemo({"FS\"TYPED\"", "LO8,8,4x0,0", "FE"});
+  EXPECT_FALSE(main().SaveTemplateFile(QString::fromStdString(path)));
+  EXPECT_EQ(TMemoryStream::LoadFromFile(path).Bytes(), written);
+  // A new template on "Edit" shows the new text, so the old one cannot come back.
+  main().aNewTemplate->trigger();
+  EXPECT_EQ(MemoLines().front(), "FS\"Untitled\"");
+  ToDraw();
+  EXPECT_EQ(editor().Elements.Count(), 0);
 }
 
 TEST_F(TabConversionTest, BytesWithoutPrintableFormSurviveTheMemo) {
