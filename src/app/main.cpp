@@ -33,6 +33,17 @@ void PrintHelp() {
       tessera::SettingsDirectory().c_str());
 }
 
+// Whether the toolkit can show a window: without one it would abort with a long message.
+bool DisplayAvailable(int argc, char** argv) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0) return true;
+  return false;
+}
+
 // Reports, once, how long the program took to paint its main window.
 class TFirstPaintTimer : public QObject {
  public:
@@ -71,6 +82,13 @@ int main(int argc, char** argv) {
       std::printf("tessera %s%s\n", TESSERA_VERSION, TESSERA_PRERELEASE ? " PRE-RELEASE" : "");
       return 0;
     }
+  }
+
+  if (!DisplayAvailable(argc, argv)) {
+    std::fprintf(stderr,
+                 "tessera: no display to show the window on (DISPLAY is not set); "
+                 "tessera-cli does the same work without one\n");
+    return 1;
   }
 
   try {
