@@ -81,6 +81,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreateTree();
   CreatePages();
   CreateStatusBar();
+  ConnectCommands();
   FormCreate();
 }
 
@@ -171,11 +172,6 @@ void TfMain::CreateActions() {
   // The image page with no element: a tool that stores a picture in the printer.
   connect(aUploadGraphic, &QAction::triggered, this,
           [this] { ShowPropertyDialog(nullptr, ppImage, &Editor().Settings, this); });
-
-  // Commands on the printer and the dialogs they need are not wired yet.
-  for (QAction* pending : {aPrint, aSaveToPrinter, aLoadFromPrinter, aGetInfo, aDelete, aPPrint,
-                           aActiveTemplate, aInitVars})
-    pending->setEnabled(false);
 
   // Shortcuts work wherever the focus is, also for actions without a menu item.
   addActions({aNewTemplate,    aLoadTempate, aSaveTemplate,  aUploadGraphic,

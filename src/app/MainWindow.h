@@ -15,9 +15,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/VersionInfo.h"
+#include "commands/PrinterCommands.h"
 #include "editor/widgets/PageEditorWidget.h"
 
 namespace tessera {
@@ -54,6 +57,17 @@ class TfMain : public QMainWindow {
   // Brings the "Draw" tab to the front without carrying the memo into the drawing.
   void ShowDrawTab();
   bool EditTabActive() const;
+
+  // How the printer commands ask the user; empty means the program's own dialogs. Tests
+  // answer through these instead of running a modal dialog.
+  TCountsSource AskPrintCounts;
+  TValueSource AskValue;
+  std::function<QString(const QString& proposed)> AskPcxFileName;
+
+  // The selected node of the inventory tree, or null.
+  QTreeWidgetItem* SelectedNode() const;
+  // Saves the stored graphic of a node as a PCX file, the window disabled meanwhile.
+  void SavePcxFromPrinter(QTreeWidgetItem* node, const QString& path);
 
   // Controls, named as the rest of the program knows them.
   QToolBar* ToolBar1;
@@ -93,6 +107,19 @@ class TfMain : public QMainWindow {
   void aSaveTemplateExecute();
   void aSetupCommExecute();
   void aTerminalExecute();
+  // Template and printer commands (MainWindowCommands.cpp).
+  void aSaveToPrinterExecute();
+  void aLoadFromPrinterExecute();
+  void aPrintExecute();
+  void aPPrintExecute();
+  void aActiveTemplateExecute();
+  void aInitVarsExecute();
+  // The printer inventory.
+  void aGetInfoExecute();
+  void aDeleteExecute();
+  void ImportPCXfromprinter1Click();
+  void TreeView1Click();
+  void PopupMenu1Popup();
 
  protected:
   bool event(QEvent* event) override;
@@ -116,6 +143,10 @@ class TfMain : public QMainWindow {
   // error is shown with the line, the cursor goes to that line, and false is returned.
   bool ConvertEditToDraw();
   void ReportMemoError(const std::string& message, int line, const std::string& text);
+  void ConnectCommands();
+  // The ways of asking in force: the hooks above, else the dialogs.
+  TCountsSource CountsSource();
+  TValueSource ValueSource();
 
   TVersionInfo version_;
   QPointer<TfDebug> monitor_;

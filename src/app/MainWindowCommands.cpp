@@ -1,0 +1,250 @@
+// The main window's commands on the template as a whole and on the printer, and the
+// printer inventory in the tree. The command sequences themselves live in the core
+// (commands/); this file asks the user, shows the results and keeps the tree.
+
+#include <QFileDialog>
+
+#include <exception>
+
+#include "app/Cp1251.h"
+#include "app/InventoryItem.h"
+#include "app/MainWindow.h"
+#include "commands/PrinterCommands.h"
+#include "commands/TemplateText.h"
+#include "dialogs/PrintDialog.h"
+#include "dialogs/ValueDialog.h"
+#include "link/CPrinter.h"
+#include "link/GraphicTransfer.h"
+#include "link/Inventory.h"
+#include "link/widgets/DebugWindow.h"
+#include "platform/Host.h"
+
+namespace tessera {
+
+TPrinterFileItem::TPrinterFileItem(QTreeWidgetItem* parent, TPrinterFileInfo info)
+    : QTreeWidgetItem(parent, kType), Info(std::move(info)) {
+  setText(0, FromCp1251(Info.Name));
+}
+
+const TPrinterFileInfo* FileInfoOf(const QTreeWidgetItem* node) {
+  if (!node || node->type() != TPrinterFileItem::kType) return nullptr;
+  return &static_cast<const TPrinterFileItem*>(node)->Info;
+}
+
+namespace {
+
+enum TPopupItem { piActive = 0, piPrint, piView, piDelete, piSavePcx, piCount };
+
+std::string NodeText(const QTreeWidgetItem* node) {
+  return ToCp1251(node->text(0));
+}
+
+// Runs a command, showing a failure in the error box instead of letting it reach the
+// event loop.
+template <typename F>
+void Reported(F&& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    Host().ShowError(e.what());
+  }
+}
+
+}  // namespace
+
+void TfMain::ConnectCommands() {
+  connect(aSaveToPrinter, &QAction::triggered, this, &TfMain::aSaveToPrinterExecute);
+  connect(aLoadFromPrinter, &QAction::triggered, this, &TfMain::aLoadFromPrinterExecute);
+  connect(aPrint, &QAction::triggered, this, &TfMain::aPrintExecute);
+  connect(aPPrint, &QAction::triggered, this, &TfMain::aPPrintExecute);
+  connect(aActiveTemplate, &QAction::triggered, this, &TfMain::aActiveTemplateExecute);
+  connect(aInitVars, &QAction::triggered, this, &TfMain::aInitVarsExecute);
+  connect(aGetInfo, &QAction::triggered, this, &TfMain::aGetInfoExecute);
+  connect(aDelete, &QAction::triggered, this, &TfMain::aDeleteExecute);
+  connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TfMain::PopupMenu1Popup);
+  const QList<QAction*> items = PopupMenu1->actions();
+  if (items.size() > piSavePcx) {
+    items[piDelete]->setObjectName("Delete1");
+    items[piSavePcx]->setObjectName("ImportPCXfromprinter1");
+    connect(items[piSavePcx], &QAction::triggered, this, &TfMain::ImportPCXfromprinter1Click);
+  }
+}
+
+QTreeWidgetItem* TfMain::SelectedNode() const {
+  const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
+  return selected.isEmpty() ? nullptr : selected.front();
+}
+
+// ---------------------------------------------------------------------------------------
+// Template commands.
+
+void TfMain::aSaveToPrinterExecute() {
+  // Text typed in "Edit" is the template the user sees: carry it over first.
+  if (EditTabActive() && !ConvertEditToDraw()) return;
+  Reported([this] { StoreTemplate(CPrinter(), Editor(), ToCp1251(eTName->text())); });
+}
+
+void TfMain::aLoadFromPrinterExecute() {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node) return;
+  Reported([this, node] {
+    const std::string name = LoadStoredForm(CPrinter(), Editor(), NodeText(node));
+    ShowDrawTab();
+    eTName->setText(FromCp1251(name));
+  });
+}
+
+void TfMain::aPrintExecute() {
+  Reported([this] {
+    std::vector<std::string> memo;
+    if (EditTabActive()) memo = SplitTemplateLines(MemoText());
+    PrintTemplate(CPrinter(), Editor(), EditTabActive() ? &memo : nullptr, CountsSource(),
+                  ValueSource());
+  });
+}
+
+void TfMain::aPPrintExecute() {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node) return;
+  Reported(
+      [this, node] { PrintStoredForm(CPrinter(), NodeText(node), CountsSource(), ValueSource()); });
+}
+
+void TfMain::aActiveTemplateExecute() {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node) return;
+  Reported([node] { SetActiveForm(CPrinter(), NodeText(node)); });
+}
+
+void TfMain::aInitVarsExecute() {
+  Reported([this] { AnswerVariablePrompts(CPrinter(), ValueSource()); });
+}
+
+TCountsSource TfMain::CountsSource() {
+  if (AskPrintCounts) return AskPrintCounts;
+  return [this]() -> std::optional<TPrintCounts> {
+    TPrintRequest request;
+    ShowPrintDialog(request, this);
+    if (!request.Confirmed) return std::nullopt;
+    return TPrintCounts{request.Copies, request.Duplicates};
+  };
+}
+
+TValueSource TfMain::ValueSource() {
+  if (AskValue) return AskValue;
+  return [this](const std::string& prompt) {
+    std::string value;
+    AskVariableValue(prompt, value, this);
+    return std::optional<std::string>(value);
+  };
+}
+
+// ---------------------------------------------------------------------------------------
+// The printer inventory.
+
+void TfMain::aGetInfoExecute() {
+  for (QTreeWidgetItem* fixed : {TemplatesNode, GraphicsNode}) qDeleteAll(fixed->takeChildren());
+  TPrinterInventory inventory;
+  try {
+    inventory = ReadPrinterInventory(CPrinter());
+  } catch (const std::exception& e) {
+    inventory.Failure = e.what();  // no printer link at all
+  }
+  // What was read before a failure stays in the tree.
+  for (const TPrinterFileInfo& info : inventory.Graphics) new TPrinterFileItem(GraphicsNode, info);
+  for (const TPrinterFileInfo& info : inventory.Forms) new TPrinterFileItem(TemplatesNode, info);
+  if (!inventory.Ok) {
+    Host().Log("Printer info failed: " + inventory.Failure);
+    Host().ShowMessage(kPrinterNotFound);
+    return;
+  }
+  if (!inventory.FreeSpace.empty()) {
+    Host().SetStatus(kCommandPanel, Format("Free space %s blocks", inventory.FreeSpace.c_str()));
+  }
+}
+
+void TfMain::TreeView1Click() {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node) return;
+  auto sum = [](const QTreeWidgetItem* parent) {
+    int32_t total = 0;
+    for (int i = 0; i < parent->childCount(); ++i) {
+      if (const TPrinterFileInfo* info = FileInfoOf(parent->child(i))) total += info->Size;
+    }
+    return total;
+  };
+  const QString text = node->text(0);
+  int32_t total = 0;
+  if (text == RootNode->text(0)) {
+    total = sum(TemplatesNode) + sum(GraphicsNode);
+  } else if (text == TemplatesNode->text(0)) {
+    total = sum(TemplatesNode);
+  } else if (text == GraphicsNode->text(0)) {
+    total = sum(GraphicsNode);
+  } else if (const TPrinterFileInfo* info = FileInfoOf(node)) {
+    total = info->Size;
+  }
+  SetStatusText(0, FromCp1251(Format("%s: %d block(s)", NodeText(node).c_str(), total)));
+}
+
+void TfMain::PopupMenu1Popup() {
+  const QList<QAction*> items = PopupMenu1->actions();
+  if (items.size() < piCount) return;
+  for (int i = 0; i < piCount; ++i) items[i]->setEnabled(false);
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node || !node->parent()) return;
+  const QString parent = node->parent()->text(0);
+  items[piDelete]->setText(QString("&Delete %1 from Printer").arg(parent.left(parent.size() - 2)));
+  if (parent == TemplatesNode->text(0)) {
+    for (int i : {piActive, piPrint, piView, piDelete}) items[i]->setEnabled(true);
+  } else if (parent == GraphicsNode->text(0)) {
+    for (int i : {piDelete, piSavePcx}) items[i]->setEnabled(true);
+  }
+}
+
+void TfMain::aDeleteExecute() {
+  QTreeWidgetItem* node = SelectedNode();
+  const TPrinterFileInfo* info = FileInfoOf(node);
+  if (!info || !node->parent()) return;
+  const std::string question =
+      Format("Delete this %s (%s) ?", NodeText(node->parent()).c_str(), NodeText(node).c_str());
+  if (Host().Confirm(question) != TConfirmResult::Yes) return;
+  const uint8_t kind = info->Kind;
+  const std::string name = NodeText(node);
+  try {
+    DeleteStoredObject(CPrinter(), kind, name);
+  } catch (const std::exception& e) {
+    Host().ShowError(e.what());
+    return;
+  }
+  aGetInfoExecute();
+}
+
+void TfMain::ImportPCXfromprinter1Click() {
+  QTreeWidgetItem* node = SelectedNode();
+  if (!node) return;
+  const QString proposed = node->text(0) + ".PCX";
+  QString path;
+  if (AskPcxFileName) {
+    path = AskPcxFileName(proposed);
+  } else {
+    QFileDialog dialog(this, "Import PCX file from printer", proposed, "PCX files (*.PCX)");
+    dialog.setObjectName("SavePcxDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+      path = dialog.selectedFiles().front();
+    }
+  }
+  if (!path.isEmpty()) SavePcxFromPrinter(node, path);
+}
+
+void TfMain::SavePcxFromPrinter(QTreeWidgetItem* node, const QString& path) {
+  setEnabled(false);
+  Reported([node, &path] {
+    SaveGraphic(CPrinter(), NodeText(node), QFile::encodeName(path).toStdString(), kCommandPanel);
+  });
+  setEnabled(true);
+}
+
+}  // namespace tessera
