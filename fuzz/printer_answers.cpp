@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "link/CPrinter.h"
@@ -138,16 +139,33 @@ void CheckGetLine(TCPrinter& printer) {
   }
 }
 
-const std::filesystem::path& ImportFolder() {
-  static const std::filesystem::path folder = [] {
-    char pattern[] = "/tmp/fuzz-printer-answers-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
+// Imported graphics and the port settings the link reads live in a private folder, so
+// that a run never touches the user's profile.
+const std::filesystem::path& WorkFolder() {
+  struct TFolder {
+    TFolder() {
+      char pattern[] = "/tmp/fuzz-printer-answers-XXXXXX";
+      if (!::mkdtemp(pattern)) std::abort();
+      path = pattern;
+    }
+    ~TFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+  };
+  static const TFolder folder;
+  return folder.path;
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  (void)argc;
+  (void)argv;
+  ::setenv("TESSERA_CONFIG_DIR", (WorkFolder() / "config").c_str(), 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
@@ -247,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 5: {  // a stored graphic: the echo, then the data until the quiet
       const std::string cmd = "GI\"LOGO\"\r\n";
       const std::string echo = cmd + "\r";
-      const std::string file = (ImportFolder() / "LOGO.PCX").string();
+      const std::string file = (WorkFolder() / "LOGO.PCX").string();
       std::filesystem::remove(file);
       const bool echoed = first.compare(0, echo.size(), echo) == 0;
       const bool fits = echoed && first.size() - echo.size() <= bound;

@@ -184,7 +184,8 @@ TSerialStatus TSerialDevice::Read(uint8_t* buffer, size_t count, int timeout_ms,
   const auto deadline = TClock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     const size_t take = std::min(count - got, input_.size() - input_pos_);
-    std::memcpy(buffer + got, input_.data() + input_pos_, take);
+    // An empty buffer may have no storage at all, and memcpy must not see a null source.
+    if (take > 0) std::memcpy(buffer + got, input_.data() + input_pos_, take);
     input_pos_ += take;
     got += take;
     if (got == count) return TSerialStatus::Ok;
