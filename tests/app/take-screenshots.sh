@@ -7,10 +7,10 @@
 set -euo pipefail
 BIN="$(cd "${1:-build}" && pwd)/bin"
 OUT="$(mkdir -p "${2:-docs/images}" && cd "${2:-docs/images}" && pwd)"
-WORK=$(mktemp -d)
+WORK=$(mktemp -d /tmp/rkXXXX)  # short: the path shows in the setup dialog
 export TESSERA_CONFIG_DIR="$WORK/config"
 cd "$WORK"
-"$BIN/tessera-printer" --link "$WORK/printer" --store "$WORK/store" >"$WORK/printer.log" 2>&1 &
+"$BIN/tessera-printer" --link "$WORK/rk31" --store "$WORK/store" >"$WORK/printer.log" 2>&1 &
 PRINTER=$!
 "$BIN/tessera" &
 APP=$!
@@ -67,7 +67,7 @@ D=$(xdotool search --name "Communication Setup" | head -1)
 eval "$(xdotool getwindowgeometry --shell "$D")"
 DX=$X DY=$Y
 xdotool mousemove $((DX + 150)) $((DY + 155)) click 1; sleep 0.3
-xdotool type --delay 20 "$WORK/printer"
+xdotool type --delay 20 "$WORK/rk31"
 xdotool mousemove $((DX + 55)) $((DY + 238)) click 1
 sleep 12  # every port and speed before COM2 at 9600 waits for its one-second time-out
 import -window "$D" "$OUT/gui-comm-setup.png"
@@ -82,4 +82,11 @@ xdotool windowfocus "$T" || true; sleep 0.3
 xdotool type --delay 30 "FI"; xdotool key Return; sleep 1.5
 xdotool type --delay 30 "O"; xdotool key Return; sleep 1.5
 import -window "$T" "$OUT/gui-terminal.png"
+xdotool key Escape; sleep 0.5
+
+# Store the label in the printer and list what the printer holds.
+xdotool mousemove $((WX + 540)) $((WY + 35)) click 1; sleep 3
+xdotool mousemove $((WX + 92)) $((WY + 35)) click 1; sleep 3
+xdotool mousemove $((WX + 70)) $((WY + 98)) click 1; sleep 0.5  # the new form's node
+import -window "$W" "$OUT/gui-inventory.png"
 echo "Screenshots written to $OUT"
