@@ -20,7 +20,7 @@ using testing::Bytes;
 using testing::NoisePicture;
 using testing::OneBitPcx;
 using testing::PcxHeader;
-using testing::PcxSpec;
+using testing::PcxLayout;
 using testing::RleEncode;
 using testing::TScratchDir;
 
@@ -72,7 +72,7 @@ TEST_F(RenderPcxCommand, WritesTheDecodedPictureAsPng) {
 
 TEST_F(RenderPcxCommand, ReportsWhyAPictureCannotBeUsed) {
   const std::string sixteen =
-      PcxHeader(PcxSpec(4, 1, 1, 4)) + RleEncode(std::vector<uint8_t>(8, 0));
+      PcxHeader(PcxLayout(4, 1, 1, 4)) + RleEncode(std::vector<uint8_t>(8, 0));
   struct Case {
     const char* name;
     std::string input;
@@ -81,7 +81,7 @@ TEST_F(RenderPcxCommand, ReportsWhyAPictureCannotBeUsed) {
   const Case cases[] = {
       {"missing", dir.Path("missing.pcx"), "result code 2"},
       {"not a picture", dir.Write("text.pcx", "hello"), "result code 5"},
-      {"truncated", dir.Write("cut.pcx", PcxHeader(PcxSpec(16, 4)) + Bytes({0xC2, 0})),
+      {"truncated", dir.Write("cut.pcx", PcxHeader(PcxLayout(16, 4)) + Bytes({0xC2, 0})),
        "result code 3"},
       {"sixteen colours", dir.Write("sixteen.pcx", sixteen), "Invalid PCX file. Must be 2 color !"},
   };

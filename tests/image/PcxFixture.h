@@ -16,7 +16,7 @@
 
 namespace tessera::testing {
 
-struct TPcxSpec {
+struct TPcxLayout {
   uint8_t manufacturer = 10;
   uint8_t version = 5;
   uint8_t bits_per_plane = 1;
@@ -26,9 +26,9 @@ struct TPcxSpec {
   std::array<uint8_t, 48> palette{};  // 16 x red, green, blue
 };
 
-// A spec for a width x height picture with the usual even bytes per line.
-inline TPcxSpec PcxSpec(int width, int height, int bits_per_plane = 1, int planes = 1) {
-  TPcxSpec s;
+// A layout for a width x height picture with the usual even bytes per line.
+inline TPcxLayout PcxLayout(int width, int height, int bits_per_plane = 1, int planes = 1) {
+  TPcxLayout s;
   s.bits_per_plane = static_cast<uint8_t>(bits_per_plane);
   s.planes = static_cast<uint8_t>(planes);
   s.xmax = static_cast<uint16_t>(width - 1);
@@ -40,7 +40,7 @@ inline TPcxSpec PcxSpec(int width, int height, int bits_per_plane = 1, int plane
   return s;
 }
 
-inline std::string PcxHeader(const TPcxSpec& s) {
+inline std::string PcxHeader(const TPcxLayout& s) {
   std::string h(128, '\0');
   auto put16 = [&h](int at, uint16_t v) {
     h[at] = static_cast<char>(v & 0xFF);
@@ -83,16 +83,16 @@ inline std::string Bytes(std::initializer_list<int> values) {
 // A 1-bit picture as rows of bits (true = set bit = white), packed and encoded.
 inline std::string OneBitPcx(const std::vector<std::vector<bool>>& rows) {
   const int width = static_cast<int>(rows.at(0).size());
-  const TPcxSpec spec = PcxSpec(width, static_cast<int>(rows.size()));
+  const TPcxLayout layout = PcxLayout(width, static_cast<int>(rows.size()));
   std::vector<uint8_t> raw;
   for (const auto& row : rows) {
-    std::vector<uint8_t> line(spec.bytes_per_line, 0);
+    std::vector<uint8_t> line(layout.bytes_per_line, 0);
     for (int x = 0; x < width; ++x) {
       if (row[x]) line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
     raw.insert(raw.end(), line.begin(), line.end());
   }
-  return PcxHeader(spec) + RleEncode(raw);
+  return PcxHeader(layout) + RleEncode(raw);
 }
 
 // Deterministic noise with long runs, so both literals and runs occur.

@@ -11,9 +11,9 @@ namespace {
 using testing::Bytes;
 using testing::OneBitPcx;
 using testing::PcxHeader;
-using testing::PcxSpec;
+using testing::PcxLayout;
 using testing::RleEncode;
-using testing::TPcxSpec;
+using testing::TPcxLayout;
 using testing::TScratchDir;
 
 std::vector<uint8_t> RowBytes(const TUniDIB& dib, int32_t mem_row, int count) {
@@ -52,7 +52,7 @@ TEST(Pcx, RunLengthCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TScratchDir dir;
-    const TLoaded r = Load(dir, PcxHeader(PcxSpec(64, 1)) + c.data);
+    const TLoaded r = Load(dir, PcxHeader(PcxLayout(64, 1)) + c.data);
     ASSERT_EQ(r.code, pcxOk);
     EXPECT_EQ(RowBytes(*r.image, 0, 8), c.row);
   }
@@ -61,7 +61,7 @@ TEST(Pcx, RunLengthCodes) {
 TEST(Pcx, RunsCarryAcrossRows) {
   TScratchDir dir;
   // 16 dots: two bytes a row, three rows. The first run covers a row and a half.
-  const TLoaded r = Load(dir, PcxHeader(PcxSpec(16, 3)) + Bytes({0xC3, 0xAA, 0x55, 0xC2, 0x11}));
+  const TLoaded r = Load(dir, PcxHeader(PcxLayout(16, 3)) + Bytes({0xC3, 0xAA, 0x55, 0xC2, 0x11}));
   ASSERT_EQ(r.code, pcxOk);
   // The top picture row is the last row in memory.
   EXPECT_EQ(RowBytes(*r.image, 2, 2), (std::vector<uint8_t>{0xAA, 0xAA}));
@@ -72,7 +72,7 @@ TEST(Pcx, RunsCarryAcrossRows) {
 TEST(Pcx, FirstRowIsDrawnOnTopWithTheLeftDotInTheHighBit) {
   TScratchDir dir;
   const std::string path =
-      dir.Write("pic.pcx", PcxHeader(PcxSpec(8, 2)) + Bytes({0x81, 0, 0xC1, 0xF0, 0}));
+      dir.Write("pic.pcx", PcxHeader(PcxLayout(8, 2)) + Bytes({0x81, 0, 0xC1, 0xF0, 0}));
   const auto bitmap = LoadPCXBitmap(path);
   ASSERT_TRUE(bitmap);
   ASSERT_EQ(bitmap->Width(), 8);
@@ -87,9 +87,9 @@ TEST(Pcx, FirstRowIsDrawnOnTopWithTheLeftDotInTheHighBit) {
 
 TEST(Pcx, HundredDotsWithFourteenBytesPerLineLeaveTheRowPadding) {
   TScratchDir dir;
-  TPcxSpec spec = PcxSpec(100, 3);
-  spec.bytes_per_line = 14;
-  const TLoaded r = Load(dir, PcxHeader(spec) + RleEncode(std::vector<uint8_t>(42, 0x5A)));
+  TPcxLayout layout = PcxLayout(100, 3);
+  layout.bytes_per_line = 14;
+  const TLoaded r = Load(dir, PcxHeader(layout) + RleEncode(std::vector<uint8_t>(42, 0x5A)));
   ASSERT_EQ(r.code, pcxOk);
   ASSERT_EQ(r.image->Stride, 16);
   for (int row = 0; row < 3; ++row) {
@@ -103,14 +103,14 @@ TEST(Pcx, HundredDotsWithFourteenBytesPerLineLeaveTheRowPadding) {
 TEST(Pcx, LinesLongerThanTheRowStayInsideIt) {
   TScratchDir dir;
   // 8 dots need one byte; the row holds four; each line brings 40.
-  TPcxSpec spec = PcxSpec(8, 2);
-  spec.bytes_per_line = 1 + kPcxMaxLineSlack;
+  TPcxLayout layout = PcxLayout(8, 2);
+  layout.bytes_per_line = 1 + kPcxMaxLineSlack;
   std::vector<uint8_t> raw;
   for (int row = 0; row < 2; ++row) {
-    for (int j = 0; j < spec.bytes_per_line; ++j)
+    for (int j = 0; j < layout.bytes_per_line; ++j)
       raw.push_back(static_cast<uint8_t>(row * 100 + j));
   }
-  const TLoaded r = Load(dir, PcxHeader(spec) + RleEncode(raw));
+  const TLoaded r = Load(dir, PcxHeader(layout) + RleEncode(raw));
   ASSERT_EQ(r.code, pcxOk);
   ASSERT_EQ(r.image->ImageSize, 8);
   EXPECT_EQ(RowBytes(*r.image, 1, 4), (std::vector<uint8_t>{0, 1, 2, 3}));
@@ -125,9 +125,9 @@ TEST(Pcx, PicturesOfOtherThanTwoColoursDecodeButAreRefusedAsBitmaps) {
        {Case{1, 4, 4}, Case{4, 1, 4}, Case{2, 1, 4}, Case{8, 1, 8}, Case{8, 3, 24}}) {
     SCOPED_TRACE(::testing::Message() << c.planes << " planes of " << c.bits_per_plane);
     TScratchDir dir;
-    const TPcxSpec spec = PcxSpec(10, 4, c.bits_per_plane, c.planes);
+    const TPcxLayout layout = PcxLayout(10, 4, c.bits_per_plane, c.planes);
     const std::string bytes =
-        PcxHeader(spec) + RleEncode(std::vector<uint8_t>(4 * c.planes * spec.bytes_per_line, 7));
+        PcxHeader(layout) + RleEncode(std::vector<uint8_t>(4 * c.planes * layout.bytes_per_line, 7));
     const TLoaded r = Load(dir, bytes);
     ASSERT_EQ(r.code, pcxOk);
     EXPECT_EQ(r.image->BitCount(), c.bit_count);
@@ -142,10 +142,10 @@ TEST(Pcx, PicturesOfOtherThanTwoColoursDecodeButAreRefusedAsBitmaps) {
 
 TEST(Pcx, IndexZeroIsBlackWhateverThePaletteSays) {
   TScratchDir dir;
-  TPcxSpec spec = PcxSpec(8, 1);
-  spec.palette = {};
-  for (int i = 0; i < 3; ++i) spec.palette[i] = 0xFF;  // entry 0 white, entry 1 black
-  const std::string path = dir.Write("pic.pcx", PcxHeader(spec) + Bytes({0x0F, 0}));
+  TPcxLayout layout = PcxLayout(8, 1);
+  layout.palette = {};
+  for (int i = 0; i < 3; ++i) layout.palette[i] = 0xFF;  // entry 0 white, entry 1 black
+  const std::string path = dir.Write("pic.pcx", PcxHeader(layout) + Bytes({0x0F, 0}));
   std::unique_ptr<TUniDIB> image;
   ASSERT_EQ(LoadPCX(path, image), pcxOk);
   EXPECT_EQ(image->ColorTable[0].Red, 0xFF);  // the file's palette was read
@@ -170,12 +170,12 @@ TEST(Pcx, ColoursComeFromTheVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "version " << c.version << ", " << c.bits_per_plane);
     TScratchDir dir;
-    TPcxSpec spec = PcxSpec(4, 1, c.bits_per_plane);
-    spec.version = static_cast<uint8_t>(c.version);
-    spec.palette[3 * c.index] = 0x12;
-    spec.palette[3 * c.index + 1] = 0x34;
-    spec.palette[3 * c.index + 2] = 0x56;
-    const TLoaded r = Load(dir, PcxHeader(spec) + RleEncode(std::vector<uint8_t>(4, 0)));
+    TPcxLayout layout = PcxLayout(4, 1, c.bits_per_plane);
+    layout.version = static_cast<uint8_t>(c.version);
+    layout.palette[3 * c.index] = 0x12;
+    layout.palette[3 * c.index + 1] = 0x34;
+    layout.palette[3 * c.index + 2] = 0x56;
+    const TLoaded r = Load(dir, PcxHeader(layout) + RleEncode(std::vector<uint8_t>(4, 0)));
     ASSERT_EQ(r.code, pcxOk);
     const TRgbQuad& q = r.image->ColorTable[c.index];
     EXPECT_EQ(q.Red, c.red);
@@ -186,11 +186,11 @@ TEST(Pcx, ColoursComeFromTheVersion) {
 
 // An 8-bit version-5 picture followed by `tail`.
 std::string EightBitPicture(int width, int height, const std::string& tail) {
-  const TPcxSpec spec = PcxSpec(width, height, 8);
+  const TPcxLayout layout = PcxLayout(width, height, 8);
   std::vector<uint8_t> raw;
-  for (int i = 0; i < height * spec.bytes_per_line; ++i)
+  for (int i = 0; i < height * layout.bytes_per_line; ++i)
     raw.push_back(static_cast<uint8_t>(i % 0xBF));
-  return PcxHeader(spec) + RleEncode(raw) + tail;
+  return PcxHeader(layout) + RleEncode(raw) + tail;
 }
 
 std::string TrailingPalette() {
@@ -228,8 +228,8 @@ TEST(Pcx, TrailingPaletteOfEightBitPictures) {
 
 TEST(Pcx, ThreeColourPlanesInterleaveIntoBlueGreenRed) {
   TScratchDir dir;
-  const TPcxSpec spec = PcxSpec(2, 1, 8, 3);  // two bytes a plane
-  const TLoaded r = Load(dir, PcxHeader(spec) + Bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0x60}));
+  const TPcxLayout layout = PcxLayout(2, 1, 8, 3);  // two bytes a plane
+  const TLoaded r = Load(dir, PcxHeader(layout) + Bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0x60}));
   ASSERT_EQ(r.code, pcxOk);
   EXPECT_EQ(RowBytes(*r.image, 0, 6), (std::vector<uint8_t>{0x50, 0x30, 0x10, 0x60, 0x40, 0x20}));
   TBitmap bitmap(2, 1);
@@ -239,8 +239,8 @@ TEST(Pcx, ThreeColourPlanesInterleaveIntoBlueGreenRed) {
 
 TEST(Pcx, BitPlanesMergeIntoColourIndexes) {
   TScratchDir dir;
-  const TPcxSpec spec = PcxSpec(8, 1, 1, 4);
-  const TLoaded r = Load(dir, PcxHeader(spec) + Bytes({0xC1, 0xFF, 0, 0x0F, 0, 0, 0, 0x80, 0}));
+  const TPcxLayout layout = PcxLayout(8, 1, 1, 4);
+  const TLoaded r = Load(dir, PcxHeader(layout) + Bytes({0xC1, 0xFF, 0, 0x0F, 0, 0, 0, 0x80, 0}));
   ASSERT_EQ(r.code, pcxOk);
   EXPECT_EQ(r.image->GetPixel(0, 0), 9u);  // planes 0 and 3
   EXPECT_EQ(r.image->GetPixel(4, 0), 3u);  // planes 0 and 1
@@ -250,7 +250,7 @@ TEST(Pcx, BitPlanesMergeIntoColourIndexes) {
 
 TEST(Pcx, ResultCodesOfFilesThatCannotBeRead) {
   TScratchDir dir;
-  const std::string header = PcxHeader(PcxSpec(16, 4));
+  const std::string header = PcxHeader(PcxLayout(16, 4));
   struct Case {
     const char* name;
     std::string bytes;
@@ -286,42 +286,42 @@ TEST(Pcx, ResultCodesOfFilesThatCannotBeRead) {
 
 TEST(Pcx, DamagedHeadersAreRefusedBeforeAnythingIsAllocated) {
   auto with = [](auto change) {
-    TPcxSpec s = PcxSpec(16, 4);
+    TPcxLayout s = PcxLayout(16, 4);
     change(s);
     return s;
   };
   struct Case {
     const char* name;
-    TPcxSpec spec;
+    TPcxLayout layout;
     int code;
   };
   const Case cases[] = {
-      {"Xmax below Xmin", with([](TPcxSpec& s) { s.xmin = 20, s.xmax = 19; }), pcxError},
-      {"Ymax below Ymin", with([](TPcxSpec& s) { s.ymin = 5, s.ymax = 0; }), pcxError},
-      {"too wide", with([](TPcxSpec& s) { s.xmax = kPcxMaxSide, s.bytes_per_line = 2049; }),
+      {"Xmax below Xmin", with([](TPcxLayout& s) { s.xmin = 20, s.xmax = 19; }), pcxError},
+      {"Ymax below Ymin", with([](TPcxLayout& s) { s.ymin = 5, s.ymax = 0; }), pcxError},
+      {"too wide", with([](TPcxLayout& s) { s.xmax = kPcxMaxSide, s.bytes_per_line = 2049; }),
        pcxError},
-      {"too high", with([](TPcxSpec& s) { s.ymax = kPcxMaxSide; }), pcxError},
-      {"too many dots", with([](TPcxSpec& s) { s.xmax = s.ymax = 8191, s.bytes_per_line = 1024; }),
+      {"too high", with([](TPcxLayout& s) { s.ymax = kPcxMaxSide; }), pcxError},
+      {"too many dots", with([](TPcxLayout& s) { s.xmax = s.ymax = 8191, s.bytes_per_line = 1024; }),
        pcxError},
-      {"widest possible header", with([](TPcxSpec& s) { s.xmin = 0, s.xmax = 65535; }), pcxError},
-      {"no planes", with([](TPcxSpec& s) { s.planes = 0; }), pcxError},
-      {"five planes", with([](TPcxSpec& s) { s.planes = 5; }), pcxError},
-      {"255 planes", with([](TPcxSpec& s) { s.planes = 255; }), pcxError},
-      {"no bits", with([](TPcxSpec& s) { s.bits_per_plane = 0; }), pcxError},
-      {"nine bits", with([](TPcxSpec& s) { s.bits_per_plane = 9; }), pcxError},
-      {"no bytes per line", with([](TPcxSpec& s) { s.bytes_per_line = 0; }), pcxError},
+      {"widest possible header", with([](TPcxLayout& s) { s.xmin = 0, s.xmax = 65535; }), pcxError},
+      {"no planes", with([](TPcxLayout& s) { s.planes = 0; }), pcxError},
+      {"five planes", with([](TPcxLayout& s) { s.planes = 5; }), pcxError},
+      {"255 planes", with([](TPcxLayout& s) { s.planes = 255; }), pcxError},
+      {"no bits", with([](TPcxLayout& s) { s.bits_per_plane = 0; }), pcxError},
+      {"nine bits", with([](TPcxLayout& s) { s.bits_per_plane = 9; }), pcxError},
+      {"no bytes per line", with([](TPcxLayout& s) { s.bytes_per_line = 0; }), pcxError},
       {"far too many bytes per line",
-       with([](TPcxSpec& s) { s.bytes_per_line = 2 + kPcxMaxLineSlack + 1; }), pcxError},
+       with([](TPcxLayout& s) { s.bytes_per_line = 2 + kPcxMaxLineSlack + 1; }), pcxError},
       {"most bytes per line allowed",
-       with([](TPcxSpec& s) { s.bytes_per_line = 2 + kPcxMaxLineSlack; }), pcxReadError},
+       with([](TPcxLayout& s) { s.bytes_per_line = 2 + kPcxMaxLineSlack; }), pcxReadError},
       {"largest side allowed",
-       with([](TPcxSpec& s) { s.xmax = kPcxMaxSide - 1, s.bytes_per_line = 2048; }), pcxReadError},
+       with([](TPcxLayout& s) { s.xmax = kPcxMaxSide - 1, s.bytes_per_line = 2048; }), pcxReadError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TScratchDir dir;
     // Enough data for a sound 16 x 4 picture; the damaged ones never get that far.
-    const TLoaded r = Load(dir, PcxHeader(c.spec) + Bytes({0xC8, 0}));
+    const TLoaded r = Load(dir, PcxHeader(c.layout) + Bytes({0xC8, 0}));
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.image, nullptr);
   }
@@ -329,14 +329,14 @@ TEST(Pcx, DamagedHeadersAreRefusedBeforeAnythingIsAllocated) {
 
 TEST(Pcx, BoundaryHeadersDecodeWhenTheirDataIsThere) {
   TScratchDir dir;
-  TPcxSpec wide = PcxSpec(kPcxMaxSide, 1);
+  TPcxLayout wide = PcxLayout(kPcxMaxSide, 1);
   wide.bytes_per_line = 2048 + kPcxMaxLineSlack;
   const TLoaded r = Load(dir, PcxHeader(wide) + RleEncode(std::vector<uint8_t>(2080, 0xFF)));
   ASSERT_EQ(r.code, pcxOk);
   EXPECT_EQ(r.image->Width(), kPcxMaxSide);
   EXPECT_EQ(r.image->GetPixel(kPcxMaxSide - 1, 0), 1u);
 
-  TPcxSpec narrow = PcxSpec(16, 2);
+  TPcxLayout narrow = PcxLayout(16, 2);
   narrow.bytes_per_line = 1;  // less than the width needs: the rest of the row stays clear
   const TLoaded n = Load(dir, PcxHeader(narrow) + Bytes({0xC2, 0xFF}));
   ASSERT_EQ(n.code, pcxOk);
@@ -345,9 +345,9 @@ TEST(Pcx, BoundaryHeadersDecodeWhenTheirDataIsThere) {
 
 TEST(Pcx, ANonZeroOffsetOriginOnlyChangesTheSize) {
   TScratchDir dir;
-  TPcxSpec spec = PcxSpec(16, 1);
-  spec.xmin = 100, spec.xmax = 115, spec.ymin = 7, spec.ymax = 7;
-  const TLoaded r = Load(dir, PcxHeader(spec) + Bytes({0xC2, 0x80}));
+  TPcxLayout layout = PcxLayout(16, 1);
+  layout.xmin = 100, layout.xmax = 115, layout.ymin = 7, layout.ymax = 7;
+  const TLoaded r = Load(dir, PcxHeader(layout) + Bytes({0xC2, 0x80}));
   ASSERT_EQ(r.code, pcxOk);
   EXPECT_EQ(r.image->Width(), 16);
   EXPECT_EQ(r.image->AbsHeight(), 1);

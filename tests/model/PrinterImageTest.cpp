@@ -15,7 +15,7 @@ namespace {
 using testing::NoisePicture;
 using testing::OneBitPcx;
 using testing::PcxHeader;
-using testing::PcxSpec;
+using testing::PcxLayout;
 using testing::RleEncode;
 using testing::TRecordingHost;
 using testing::TScratchDir;
@@ -181,7 +181,7 @@ TEST_F(PrinterImageDraw, UsesTheCanvasCopyMode) {
 }
 
 TEST_F(PrinterImageDraw, UnusablePicturesLeaveTheFrameSilently) {
-  dir.Write("COLOUR.PCX", PcxHeader(PcxSpec(8, 2, 1, 4)) + RleEncode(std::vector<uint8_t>(16, 3)));
+  dir.Write("COLOUR.PCX", PcxHeader(PcxLayout(8, 2, 1, 4)) + RleEncode(std::vector<uint8_t>(16, 3)));
   dir.Write("BROKEN.PCX", "not a picture");
   for (const char* name : {"COLOUR", "BROKEN"}) {
     SCOPED_TRACE(name);
