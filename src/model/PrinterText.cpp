@@ -32,7 +32,9 @@ void TPrinterText::Render() {
   if (!s.empty() && s.front() == '"') s.erase(0, 1);
   if (!s.empty() && s.back() == '"') s.pop_back();
   TBitFont& font = PreviewFont();
-  font.FontIndex = Font - 1;
+  // Any number outside the four printer fonts previews as the first cell; taking one off
+  // the lowest number would overflow.
+  font.FontIndex = Font >= 1 && Font <= 4 ? Font - 1 : -1;
   font.Rotation = Rotation;
   font.XMul = XMul;
   font.YMul = YMul;

@@ -24,6 +24,10 @@ void NoFlush(png_structp) {}
 
 std::string EncodePng(const TBitmap& bitmap) {
   std::string out;
+  // Everything with a destructor exists before the setjmp: a libpng error jumps back
+  // over whatever was made after it without destroying it.
+  const int w = std::max(1, bitmap.Width()), h = std::max(1, bitmap.Height());
+  std::vector<png_byte> row(static_cast<size_t>(w) * 3);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) throw ETessera("Cannot encode PNG");
   png_infop info = png_create_info_struct(png);
@@ -32,11 +36,9 @@ std::string EncodePng(const TBitmap& bitmap) {
     throw ETessera("Cannot encode PNG");
   }
   png_set_write_fn(png, &out, AppendData, NoFlush);
-  const int w = std::max(1, bitmap.Width()), h = std::max(1, bitmap.Height());
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<size_t>(w) * 3);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       // An empty bitmap is written as one white dot: PNG has no empty pictures.
