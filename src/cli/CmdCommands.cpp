@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliPrinterLink.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateFiles.h"
 #include "commands/TemplateText.h"
@@ -28,58 +29,6 @@
 
 namespace tessera::cli {
 namespace {
-
-// What a window would show goes to stderr: messages always, the monitor and the status
-// texts with --verbose.
-class TCommandsHost : public THost {
- public:
-  explicit TCommandsHost(bool verbose) : verbose_(verbose) {}
-  void ShowMessage(const std::string& text) override { Print("printer: " + text); }
-  void ShowError(const std::string& text) override { Print(text); }
-  void Log(const std::string& line) override {
-    if (verbose_) Print(line);
-  }
-  void SetStatus(int panel, const std::string& text) override {
-    (void)panel;
-    if (verbose_) Print(text);
-  }
-
- private:
-  static void Print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
-  }
-  bool verbose_;
-};
-
-struct TLinkOptions {
-  std::string device;
-  int port = 0;
-  int speed = 0;
-  bool verbose = false;
-};
-
-void AddLinkOptions(CLI::App* cmd, TLinkOptions& options) {
-  auto* device = cmd->add_option("--device", options.device, "Serial device of the printer");
-  auto* port = cmd->add_option("--port", options.port, "COM port number (see 'printer ports')")
-                   ->check(CLI::Range(1, 255));
-  device->excludes(port);
-  cmd->add_option("--speed", options.speed, "Line speed in baud (default: the saved speed)")
-      ->check(CLI::PositiveNumber);
-  cmd->add_flag("-v,--verbose", options.verbose, "Show the monitor lines and progress on stderr");
-}
-
-// Runs `action` on a printer link made from the options; the saved port settings give
-// the defaults and are never written.
-void WithPrinter(const TLinkOptions& options, const std::function<void(TCPrinter&)>& action) {
-  TCommandsHost host(options.verbose);
-  TScopedHost scope(&host);
-  TCPrinter printer(TCPrinter::TSettingsMode::Transient);
-  if (!options.device.empty()) printer.DevicePath = options.device;
-  if (options.port > 0) printer.Port = options.port;
-  if (options.speed > 0) printer.Speed = options.speed;
-  action(printer);
-}
 
 struct TPrintOptions {
   TLinkOptions link;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliPrinterLink.h"
 #include "image/Pcx.h"
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
@@ -29,68 +30,12 @@ namespace {
 
 constexpr int kStatusPanel = 1;
 
-// What a window would show goes to stderr: "ERROR" answers always, the monitor and the
-// progress texts with --verbose.
-class TCliHost : public THost {
- public:
-  explicit TCliHost(bool verbose) : verbose_(verbose) {}
-  void ShowMessage(const std::string& text) override { Print("printer: " + text); }
-  void ShowError(const std::string& text) override { Print(text); }
-  void Log(const std::string& line) override {
-    if (verbose_) Print(line);
-  }
-  void SetStatus(int panel, const std::string& text) override {
-    (void)panel;
-    if (verbose_) Print(text);
-  }
-
- private:
-  static void Print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
-  }
-  bool verbose_;
-};
-
-struct TLinkOptions {
-  std::string device;
-  int port = 0;
-  int speed = 0;
-  bool verbose = false;
-};
-
-void AddLinkOptions(CLI::App* cmd, TLinkOptions& options) {
-  auto* device = cmd->add_option("--device", options.device, "Serial device of the printer");
-  auto* port = cmd->add_option("--port", options.port, "COM port number (see 'printer ports')")
-                   ->check(CLI::Range(1, 255));
-  device->excludes(port);
-  cmd->add_option("--speed", options.speed, "Line speed in baud (default: the saved speed)")
-      ->check(CLI::PositiveNumber);
-  cmd->add_flag("-v,--verbose", options.verbose, "Show the monitor lines and progress on stderr");
-}
-
-// Runs `action` on a printer link made from the options. The saved port settings are
-// read for defaults and never written. Port errors get the device's own reason added.
-void WithPrinter(const TLinkOptions& options, const std::function<void(TCPrinter&)>& action) {
-  TCliHost host(options.verbose);
-  TScopedHost scope(&host);
-  TCPrinter printer(TCPrinter::TSettingsMode::Transient);
-  if (!options.device.empty()) printer.DevicePath = options.device;
-  if (options.port > 0) printer.Port = options.port;
-  if (options.speed > 0) printer.Speed = options.speed;
-  try {
-    action(printer);
-  } catch (const ECommError& e) {
-    throw ETessera(std::string(e.what()) + " (" + e.Detail() + ")");
-  }
-}
-
 void PrintBytes(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 void Send(const TLinkOptions& options, const std::string& command, int code_page) {
-  WithPrinter(options, [&](TCPrinter& printer) {
+  WithPrinter(options, TCommErrors::WithDeviceReason, [&](TCPrinter& printer) {
     printer.SetShowErrors(false);
     printer.SendCommand(command, TCPrinter::kDefaultPrompt, code_page);
     const std::string answer = printer.GetAnswerText();
@@ -103,7 +48,7 @@ void Send(const TLinkOptions& options, const std::string& command, int code_page
 }
 
 void List(const TLinkOptions& options) {
-  WithPrinter(options, [&](TCPrinter& printer) {
+  WithPrinter(options, TCommErrors::WithDeviceReason, [&](TCPrinter& printer) {
     const TPrinterInventory inventory = ReadPrinterInventory(printer);
     auto print = [](const char* title, const std::vector<TPrinterFileInfo>& entries) {
       std::printf("%s\n", title);
@@ -129,7 +74,7 @@ void UploadGraphicFile(const TLinkOptions& options, const std::string& file, std
   const std::string bytes = TMemoryStream::LoadFromFile(file).Bytes();
   if (name.empty()) name = GraphicNameFromFile(file);
   if (name.empty()) throw ETessera("The graphic needs a name: use --name.");
-  WithPrinter(options, [&](TCPrinter& printer) {
+  WithPrinter(options, TCommErrors::WithDeviceReason, [&](TCPrinter& printer) {
     UploadGraphic(printer, name, bytes, kStatusPanel);
     if (printer.Answer.find("ERROR") != std::string::npos) {
       throw ETessera("the printer refused the graphic " + name);
@@ -140,7 +85,7 @@ void UploadGraphicFile(const TLinkOptions& options, const std::string& file, std
 
 void SaveGraphicFile(const TLinkOptions& options, const std::string& name,
                      const std::string& file) {
-  WithPrinter(options, [&](TCPrinter& printer) {
+  WithPrinter(options, TCommErrors::WithDeviceReason, [&](TCPrinter& printer) {
     SaveGraphic(printer, name, file, kStatusPanel);
     std::printf("%s: %zu bytes\n", file.c_str(), printer.Answer.size());
   });
