@@ -2,25 +2,13 @@
 
 #include <algorithm>
 
+#include "model/Toolkit.h"
 #include "platform/Host.h"
 #include "platform/Region.h"
 
 namespace tessera {
 
 namespace {
-
-// Template values may sit anywhere in 32 bits; the geometry is worked out in 64 bits
-// and brought into a range where the canvas and the handle painters cannot overflow.
-// Nothing that far out is on any page, so the visible result is unchanged.
-constexpr int64_t kFar = int64_t{1} << 29;
-
-int32_t Near(int64_t v) {
-  return static_cast<int32_t>(std::clamp(v, -kFar, kFar));
-}
-
-TPoint P(int64_t x, int64_t y) {
-  return {Near(x), Near(y)};
-}
 
 // Moves wrap around as 32-bit values do instead of overflowing.
 int32_t Wrapped(int32_t a, int32_t b) {
@@ -35,9 +23,16 @@ void TPrinterBox::Edit() {
 
 std::array<TPoint, 10> TPrinterBox::Outline() const {
   const int64_t x = X, y = Y, r = Right, b = Bottom, t = Thickness;
-  return {P(x - 1, y - 1),     P(r + 1, y - 1),    P(r + 1, b + 1),         P(x - 1, b + 1),
-          P(x - 1, y),         P(x + t + 1, y),    P(x + t + 1, b - t - 1), P(r - t - 1, b - t - 1),
-          P(r - t - 1, y + t), P(x + t + 1, y + t)};
+  return {NearPoint(x - 1, y - 1),
+          NearPoint(r + 1, y - 1),
+          NearPoint(r + 1, b + 1),
+          NearPoint(x - 1, b + 1),
+          NearPoint(x - 1, y),
+          NearPoint(x + t + 1, y),
+          NearPoint(x + t + 1, b - t - 1),
+          NearPoint(r - t - 1, b - t - 1),
+          NearPoint(r - t - 1, y + t),
+          NearPoint(x + t + 1, y + t)};
 }
 
 bool TPrinterBox::Intersects(const TRect& r) {
@@ -47,8 +42,8 @@ bool TPrinterBox::Intersects(const TRect& r) {
 
 bool TPrinterBox::HitHandle(const TRect& r) {
   const int64_t right = Right, bottom = Bottom, t = Thickness;
-  const TRegion handle({P(right - t, bottom - t - 3), P(right + 3, bottom - t - 3),
-                        P(right + 3, bottom + 3), P(right - t, bottom + 3)});
+  const TRegion handle({NearPoint(right - t, bottom - t - 3), NearPoint(right + 3, bottom - t - 3),
+                        NearPoint(right + 3, bottom + 3), NearPoint(right - t, bottom + 3)});
   return handle.ContainsPoint(r.left, r.top);
 }
 

@@ -3,24 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Toolkit.h"
+#include "platform/Geometry.h"
 #include "platform/Host.h"
 #include "platform/Region.h"
 
 namespace tessera {
 
 namespace {
-
-// Template values may sit anywhere in 32 bits; the geometry is worked out in 64 bits
-// and brought into a range where the canvas and the handle painters cannot overflow.
-constexpr int64_t kFar = int64_t{1} << 29;
-
-int32_t Near(int64_t v) {
-  return static_cast<int32_t>(std::clamp(v, -kFar, kFar));
-}
-
-TPoint P(int64_t x, int64_t y) {
-  return {Near(x), Near(y)};
-}
 
 bool InHandle(int64_t px, int64_t py, int64_t cx, int64_t cy) {
   return px >= cx - 2 && px < cx + 2 && py >= cy - 2 && py < cy + 2;
@@ -32,20 +22,7 @@ bool ClipFar(double& x0, double& y0, double& x1, double& y1) {
   const double lim = static_cast<double>(kFar);
   const double dx = x1 - x0, dy = y1 - y0;
   double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x0 + lim, lim - x0, y0 + lim, lim - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-  }
-  if (t0 > t1) return false;
+  if (!ClipSegment(x0, y0, dx, dy, -lim, -lim, lim, lim, t0, t1)) return false;
   const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
   x1 = x0 + t1 * dx;
   y1 = y0 + t1 * dy;
@@ -63,10 +40,15 @@ void TPrinterLine::Edit() {
 std::array<TPoint, 4> TPrinterLine::Outline() const {
   const int64_t x = X, y = Y, ex = int64_t{X} + DX, ey = int64_t{Y} + DY;
   const int64_t sign = int64_t{DX} * DY;
-  if (DY == 0) return {P(x, y - 3), P(ex, y - 3), P(ex, y + 3), P(x, y + 3)};
-  if (DX == 0) return {P(x - 3, y), P(x - 3, ey), P(x + 3, ey), P(x + 3, y)};
-  if (sign > 0) return {P(x + 3, y - 3), P(ex + 3, ey - 3), P(ex - 3, ey + 3), P(x - 3, y + 3)};
-  return {P(x + 3, y + 3), P(ex + 3, ey + 3), P(ex - 3, ey - 3), P(x - 3, y - 3)};
+  if (DY == 0)
+    return {NearPoint(x, y - 3), NearPoint(ex, y - 3), NearPoint(ex, y + 3), NearPoint(x, y + 3)};
+  if (DX == 0)
+    return {NearPoint(x - 3, y), NearPoint(x - 3, ey), NearPoint(x + 3, ey), NearPoint(x + 3, y)};
+  if (sign > 0)
+    return {NearPoint(x + 3, y - 3), NearPoint(ex + 3, ey - 3), NearPoint(ex - 3, ey + 3),
+            NearPoint(x - 3, y + 3)};
+  return {NearPoint(x + 3, y + 3), NearPoint(ex + 3, ey + 3), NearPoint(ex - 3, ey - 3),
+          NearPoint(x - 3, y - 3)};
 }
 
 bool TPrinterLine::Intersects(const TRect& r) {
@@ -78,7 +60,7 @@ bool TPrinterLine::HitHandle(const TRect& r) {
   const int64_t ex = int64_t{X} + DX, ey = int64_t{Y} + DY;
   const bool start = InHandle(r.left, r.top, X, Y);
   const bool end = InHandle(r.left, r.top, ex, ey);
-  DragAnchor = end ? TPoint{X, Y} : P(ex, ey);
+  DragAnchor = end ? TPoint{X, Y} : NearPoint(ex, ey);
   return start || end;
 }
 

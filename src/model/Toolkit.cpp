@@ -40,6 +40,14 @@ void ReadRawLine(TMemoryStream& stream, std::string& line) {
   }
 }
 
+int32_t Near(int64_t v) {
+  return static_cast<int32_t>(std::clamp(v, -kFar, kFar));
+}
+
+TPoint NearPoint(int64_t x, int64_t y) {
+  return {Near(x), Near(y)};
+}
+
 void SwapInt(int32_t& a, int32_t& b) {
   std::swap(a, b);
 }

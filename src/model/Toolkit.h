@@ -33,6 +33,13 @@ enum class TLineStatus { More, EndOfStream };
 // Bytes up to and including the next line feed (or to the end of the stream).
 void ReadRawLine(TMemoryStream& stream, std::string& line);
 
+// Template values may sit anywhere in 32 bits; element geometry is worked out in 64 bits
+// and brought within kFar, where the canvas and the handle painters cannot overflow.
+// Nothing that far out is on any page, so the visible result is unchanged.
+inline constexpr int64_t kFar = int64_t{1} << 29;
+int32_t Near(int64_t v);
+TPoint NearPoint(int64_t x, int64_t y);
+
 void SwapInt(int32_t& a, int32_t& b);
 TRect NormalizedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 TRect RectFromPoints(TPoint p1, TPoint p2);

@@ -26,20 +26,9 @@ bool TCanvas::ClipLongLine(TPoint& from, TPoint& to, bool& keep_last) const {
   const double m = std::max(1, pen.width) + 2;
   const double xmin = -m, ymin = -m, xmax = bitmap_.Width() + m, ymax = bitmap_.Height() + m;
   double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-double(dx), double(dx), -double(dy), double(dy)};
-  const double q[4] = {from.x - xmin, xmax - from.x, from.y - ymin, ymax - from.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
+  if (!ClipSegment(from.x, from.y, double(dx), double(dy), xmin, ymin, xmax, ymax, t0, t1)) {
+    return false;
   }
-  if (t0 > t1) return false;
   const TPoint a{static_cast<int32_t>(std::lround(from.x + t0 * dx)),
                  static_cast<int32_t>(std::lround(from.y + t0 * dy))};
   const TPoint b{static_cast<int32_t>(std::lround(from.x + t1 * dx)),

@@ -28,12 +28,22 @@ struct TRect {
   TPoint BottomRight() const { return {right, bottom}; }
   // Non-empty overlap; touching or empty rectangles do not intersect.
   bool Intersects(const TRect& other) const {
-    return !IsEmpty() && !other.IsEmpty() && std::max(left, other.left) < std::min(right, other.right) &&
+    return !IsEmpty() && !other.IsEmpty() &&
+           std::max(left, other.left) < std::min(right, other.right) &&
            std::max(top, other.top) < std::min(bottom, other.bottom);
   }
-  TRect Offset(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  TRect Offset(int32_t dx, int32_t dy) const {
+    return {left + dx, top + dy, right + dx, bottom + dy};
+  }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
+
+// Cuts the segment from (x0, y0) to (x0 + dx, y0 + dy) to the box [xmin, xmax] x
+// [ymin, ymax]: t0 <= t1 are the parameters of the ends of the part inside, 0 and 1 the
+// segment's own ends. False when no part is inside. Working on the parameters keeps the
+// direction exact when the segment is billions of dots long.
+bool ClipSegment(double x0, double y0, double dx, double dy, double xmin, double ymin, double xmax,
+                 double ymax, double& t0, double& t1);
 
 // Colours in the 0x00BBGGRR form the command language's host toolkit used.
 using TColor = uint32_t;
