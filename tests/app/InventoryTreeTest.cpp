@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,17 +21,14 @@
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
 #include "link/Inventory.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
 
+using testing::ReadFile;
 using testing::TBoxRecordingHost;
 using testing::TPrivateSettings;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string Bytes(size_t count, char seed) {
   std::string bytes(count, '\0');

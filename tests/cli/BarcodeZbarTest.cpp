@@ -2,46 +2,25 @@
 // barcode reader, and its failures reach the user as such.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/PngFile.h"
+#include "support/Shell.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Quote;
+using testing::Shell;
+using testing::TRun;
 
 const std::string kCli = TESSERA_BINARY_DIR "/bin/tessera-cli";
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct TRun {
-  int status = -1;
-  std::string output;
-};
-
-TRun Shell(const std::string& command) {
-  TRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    run.output.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
 
 // The tool's stdout and stderr together.
 TRun RunCli(const std::string& args) {
@@ -55,9 +34,7 @@ bool HaveZbarimg() {
 class RenderBarcode : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessera-barcode-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testing::TestFolderPath("tessera-barcode");
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -2,10 +2,8 @@
 // stored-graphic previews from the template's folder, and failures that say what to do.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,38 +11,22 @@
 
 #include "platform/Bitmap.h"
 #include "platform/PngFile.h"
+#include "support/Shell.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Shell;
+using testing::TRun;
 
 const std::string kCli = TESSERA_BINARY_DIR "/bin/tessera-cli";
-
-struct TRun {
-  int status = -1;
-  std::string output;
-};
-
-TRun Shell(const std::string& command) {
-  TRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    run.output.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
 
 class RenderPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessera-page-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testing::TestFolderPath("tessera-page");
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

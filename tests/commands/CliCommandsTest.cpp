@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "commands/CommandsFixture.h"
 #include "emulator/VirtualPrinter.h"
 #include "platform/Stream.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
@@ -29,10 +29,7 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::ReadFile;
 
 class CliCommandsTest : public testing::CommandsTest {
  protected:

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "editor/PageEditor.h"
 #include "link/CPrinter.h"
 #include "link/PtyPeer.h"
+#include "support/PrivateSettingsTest.h"
 #include "support/RecordingHost.h"
 
 namespace tessera::testing {
@@ -60,27 +59,9 @@ inline std::string TemplateTextOf(const std::vector<std::string>& lines) {
   return JoinTemplateLines(lines);
 }
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public PrivateSettingsTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tessera-commands-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const char* old = std::getenv("TESSERA_CONFIG_DIR");
-    had_old_ = old != nullptr;
-    if (old) old_ = old;
-    ::setenv("TESSERA_CONFIG_DIR", (dir_ + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_old_) {
-      ::setenv("TESSERA_CONFIG_DIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TESSERA_CONFIG_DIR");
-    }
-    std::filesystem::remove_all(dir_);
-  }
-
-  const std::string& Dir() const { return dir_; }
+  CommandsTest() : PrivateSettingsTest("tessera-commands") {}
 
   // A printer link on `device`; it never writes the settings store.
   TCPrinter& Link(const std::string& device) {
@@ -109,8 +90,6 @@ class CommandsTest : public ::testing::Test {
 
  private:
   TCPrinter printer_{TCPrinter::TSettingsMode::Transient};
-  std::string dir_, old_;
-  bool had_old_ = false;
 };
 
 }  // namespace tessera::testing

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,17 +13,14 @@
 #include "commands/TemplateFiles.h"
 #include "commands/TemplateText.h"
 #include "platform/Stream.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
 
+using testing::ReadFile;
 using testing::TemplateLines;
 using testing::TemplateTextOf;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class TemplateFilesTest : public testing::CommandsTest {};
 

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,17 +19,14 @@
 #include "link/GraphicTransfer.h"
 #include "link/Inventory.h"
 #include "platform/PngFile.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
 
+using testing::ReadFile;
 using testing::TemplateLines;
 using testing::TemplateTextOf;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TCountsSource Counts(int32_t copies, int32_t duplicates) {
   return [=] { return std::optional<TPrintCounts>({copies, duplicates}); };

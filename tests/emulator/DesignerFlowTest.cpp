@@ -15,6 +15,7 @@
 #include "platform/SerialDevice.h"
 #include "platform/Stream.h"
 #include "support/RecordingHost.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
@@ -34,9 +35,7 @@ const char kTemplate[] =
 class DesignerFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessera-flow-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testing::TestFolderPath("tessera-flow");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     // A private settings store maps COM1 to the printer.

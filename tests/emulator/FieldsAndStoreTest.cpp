@@ -8,6 +8,7 @@
 #include "emulator/PrinterClock.h"
 #include "emulator/PrinterStore.h"
 #include "platform/Errors.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
@@ -90,9 +91,7 @@ TEST(LabelFieldsTest, ClockRefusesImpossibleMoments) {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tessera-store-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = testing::TestFolderPath("tessera-store");
     fs::remove_all(folder_);
   }
   void TearDown() override { fs::remove_all(folder_); }

@@ -18,6 +18,7 @@
 #include "emulator/EmulatorSupport.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
@@ -104,9 +105,7 @@ class TLine {
 class VirtualPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessera-vp-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testing::TestFolderPath("tessera-vp");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     options_.link_path = (dir_ / "printer").string();

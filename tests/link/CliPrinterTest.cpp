@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 
 #include "emulator/VirtualPrinter.h"
 #include "link/LinkFixture.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
@@ -21,10 +21,7 @@ struct TRun {
   std::string out, err;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::ReadFile;
 
 // A two-colour PCX picture of 8 x 2 dots.
 std::string TinyPcx() {

@@ -1,44 +1,16 @@
 #pragma once
 // A private settings store and a recording host for every printer-link test.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
+#include "support/PrivateSettingsTest.h"
 #include "support/RecordingHost.h"
 
 namespace tessera::testing {
 
-class LinkTest : public ::testing::Test {
+class LinkTest : public PrivateSettingsTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tessera-link-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const char* old = std::getenv("TESSERA_CONFIG_DIR");
-    had_old_ = old != nullptr;
-    if (old) old_ = old;
-    ::setenv("TESSERA_CONFIG_DIR", (dir_ + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_old_) {
-      ::setenv("TESSERA_CONFIG_DIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TESSERA_CONFIG_DIR");
-    }
-    std::filesystem::remove_all(dir_);
-  }
-
-  // A folder for files the test writes, removed afterwards.
-  const std::string& Dir() const { return dir_; }
+  LinkTest() : PrivateSettingsTest("tessera-link") {}
 
   TRecordingHost host_;
-
- private:
-  std::string dir_, old_;
-  bool had_old_ = false;
 };
 
 }  // namespace tessera::testing

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,18 +9,15 @@
 #include "link/GraphicTransfer.h"
 #include "link/LinkFixture.h"
 #include "link/PtyPeer.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::LineResponder;
+using testing::ReadFile;
 using testing::TPtyPeer;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string Pattern(size_t size) {
   std::string bytes(size, '\0');

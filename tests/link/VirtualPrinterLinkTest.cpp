@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "link/Probe.h"
 #include "platform/Convert.h"
 #include "platform/SettingsStore.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
@@ -33,10 +33,7 @@ std::string Pattern(size_t size) {
   return bytes;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::ReadFile;
 
 // Runs an action when a status text starting with `prefix` is shown.
 class TStatusTrigger : public testing::TRecordingHost {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/TestFiles.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,9 +39,7 @@ std::string ValidSource() {
 class GlyphCompiler : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessera-glyphs-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = tessera::testing::TestFolderPath("tessera-glyphs");
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
