@@ -23,7 +23,7 @@
 #include <limits>
 
 #include "app/Cp1251.h"
-#include "app/TemplateCheck.h"
+#include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
 #include "editor/widgets/ToolCursors.h"
@@ -442,7 +442,7 @@ std::string TfMain::MemoText() const {
   }
   // The memo always has one block; an empty last one is the end of the final line.
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return JoinCrLf(lines);
+  return JoinTemplateLines(lines);
 }
 
 void TfMain::PageControl1Changed(int index) {
@@ -489,7 +489,7 @@ void TfMain::ConvertDrawToEdit() {
   TMemoryStream stream;
   Editor().SaveToStream(stream, true);
   QStringList lines;
-  for (const std::string& line : SplitLines(stream.Bytes())) lines << FromCp1251(line);
+  for (const std::string& line : SplitTemplateLines(stream.Bytes())) lines << FromCp1251(line);
   mEdit->setPlainText(lines.join('\n'));
   mEdit->document()->setModified(false);
 }
@@ -497,9 +497,10 @@ void TfMain::ConvertDrawToEdit() {
 bool TfMain::ConvertEditToDraw() {
   const std::string text = MemoText();
   // Read into a fresh template first: a text that does not read must not cost the drawing.
-  const TTemplateCheck check = CheckTemplateText(SplitLines(text));
-  if (!check.Ok) {
-    ReportMemoError(check.Message, check.Line, check.Text);
+  try {
+    CheckTemplateText(text);
+  } catch (const ETemplateReadError& e) {
+    ReportMemoError(e.Reason(), e.Line(), e.LineText());
     return false;
   }
   TPageEditor& editor = Editor();
@@ -552,12 +553,13 @@ bool TfMain::OpenTemplateFile(const QString& path) {
     Host().ShowError(e.what());
     return false;
   }
-  const TTemplateCheck check = CheckTemplateText(SplitLines(text));
-  if (!check.Ok) {
+  try {
+    CheckTemplateText(text);
+  } catch (const ETemplateReadError& e) {
     Host().ShowError(
-        check.Message +
-        Format("\r\n\r\n%s, line %d: ", QFile::encodeName(path).constData(), check.Line) +
-        check.Text);
+        e.Reason() +
+        Format("\r\n\r\n%s, line %d: ", QFile::encodeName(path).constData(), e.Line()) +
+        e.LineText());
     return false;
   }
   ShowDrawTab();

@@ -109,7 +109,43 @@ TEST_F(TemplateFilesTest, NewTemplateOnlyWhenConfirmed) {
 TEST(TemplateLinesTest, SplitsAtEveryKindOfLineEnd) {
   EXPECT_EQ(SplitTemplateLines("A\r\nB\nC\rD"), (std::vector<std::string>{"A", "B", "C", "D"}));
   EXPECT_EQ(SplitTemplateLines("A\r\n\r\nB\r\n"), (std::vector<std::string>{"A", "", "B"}));
+  EXPECT_EQ(SplitTemplateLines("A\r\n\r\nB"), (std::vector<std::string>{"A", "", "B"}));
+  EXPECT_EQ(SplitTemplateLines("FE"), (std::vector<std::string>{"FE"}));
   EXPECT_TRUE(SplitTemplateLines("").empty());
+}
+
+TEST(TemplateLinesTest, JoinEndsEveryLineWithCrLf) {
+  EXPECT_EQ(JoinTemplateLines({"FS\"X\"", "FE"}), "FS\"X\"\r\nFE\r\n");
+  EXPECT_EQ(JoinTemplateLines({"A", ""}), "A\r\n\r\n");
+  EXPECT_EQ(JoinTemplateLines({}), "");
+}
+
+TEST(TemplateCheckTest, NamesTheFirstLineThatDoesNotReadAndWhy) {
+  struct Case {
+    std::vector<std::string> lines;
+    int line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"FS\"A\"", "Q4x0,40", "R0,0", "FE"}, 2, "'4x0' is not a valid integer value"},
+      {{"FS\"A\"", "R0,0", "LO10,10,zz,2", "FE"}, 3, "'zz' is not a valid integer value"},
+      // Two bad lines: the first one in the text is named, whichever reader meets it.
+      {{"FS\"A\"", "LOq,10,20,2", "Dw", "FE"}, 2, "'q' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[static_cast<size_t>(c.line - 1)]);
+    try {
+      CheckTemplateText(JoinTemplateLines(c.lines));
+      ADD_FAILURE() << "read";
+    } catch (const ETemplateReadError& e) {
+      EXPECT_EQ(e.Line(), c.line);
+      EXPECT_EQ(e.LineText(), c.lines[static_cast<size_t>(c.line - 1)]);
+      EXPECT_EQ(e.Reason(), c.reason);
+    }
+  }
+  EXPECT_NO_THROW(
+      CheckTemplateText(JoinTemplateLines({"FS\"A\"", "D9", "I1", "ZT", "Q400,40", "R0,0", "FE"})));
+  EXPECT_NO_THROW(CheckTemplateText(""));
 }
 
 TEST(PrintLinesTest, DropsTheFirstAndLastLineAndPutsNInFront) {
