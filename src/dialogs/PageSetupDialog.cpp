@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "app/Cp1251.h"
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DialogRules.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/VariableDialog.h"
@@ -217,21 +218,7 @@ TfPageSetup::TfPageSetup(TPageSettings& settings, int mode, QWidget* parent)
   PageControl1->addTab(TabSheet4, "Counters");
   PageControl1->addTab(TabSheet5, "Time");
 
-  btnDefault = new QPushButton("Set Default", this);
-  btnDefault->setObjectName("btnDefault");
-  bOk = new QPushButton("OK", this);
-  bOk->setObjectName("bOk");
-  bOk->setDefault(true);
-  bCancel = new QPushButton("Cancel", this);
-  bCancel->setObjectName("bCancel");
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnDefault);
-  buttons->addStretch();
-  buttons->addWidget(bOk);
-  buttons->addWidget(bCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PageControl1);
-  layout->addLayout(buttons);
+  LayOutPagesWithButtons(this, PageControl1, btnDefault, bOk, bCancel);
 
   // Filled before the change handlers are connected: filling is not a user's change.
   seMX->setValue(std::clamp(settings_.YSize / kDotsPerMm, 0, kOpenMaximum));

@@ -27,6 +27,7 @@
 
 #include "app/Cp1251.h"
 #include "dialogs/DateTimeDialog.h"
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DialogRules.h"
 #include "image/Pcx.h"
 #include "link/CPrinter.h"
@@ -171,21 +172,7 @@ TfProp::TfProp(int page, TPrinterAbstract* element, TPageSettings* settings, QWi
   BuildBoxPage();
   BuildImagePage();
 
-  btnDefault = new QPushButton("Set Default", this);
-  btnDefault->setObjectName("btnDefault");
-  bOk = new QPushButton("OK", this);
-  bOk->setObjectName("bOk");
-  bOk->setDefault(true);
-  bCancel = new QPushButton("Cancel", this);
-  bCancel->setObjectName("bCancel");
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnDefault);
-  buttons->addStretch();
-  buttons->addWidget(bOk);
-  buttons->addWidget(bCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PageControl1);
-  layout->addLayout(buttons);
+  LayOutPagesWithButtons(this, PageControl1, btnDefault, bOk, bCancel);
 
   Fill();
   PageControl1->setCurrentIndex(page_);
