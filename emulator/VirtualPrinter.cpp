@@ -186,16 +186,7 @@ void TVirtualPrinter::Start() {
     PublishLink();
     thread_ = std::thread(&TVirtualPrinter::Serve, this);
   } catch (...) {
-    RemoveLink();
-    CloseFd(watch_);
-    CloseFd(wake_);
-    CloseFd(keeper_);
-    CloseFd(master_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      device_.clear();
-    }
-    state_.reset();
+    Stop();  // no thread runs yet: this only closes what was opened
     throw;
   }
 }
