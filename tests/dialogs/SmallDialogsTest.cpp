@@ -16,6 +16,7 @@
 #include "dialogs/ValueDialog.h"
 #include "dialogs/VariableDialog.h"
 #include "model/Variables.h"
+#include "support/FixedTime.h"
 
 namespace tessera {
 namespace {
@@ -182,14 +183,7 @@ TEST_F(SmallDialogsTest, DateTimeLinesFromTheFieldChoices) {
 
 TEST_F(SmallDialogsTest, DateTimeExampleFollowsEveryChange) {
   TfDataTime dialog;
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 11;
-  t.tm_mday = 7;
-  t.tm_hour = 0;
-  t.tm_min = 15;
-  t.tm_sec = 30;
-  dialog.SetExampleTime(t);
+  dialog.SetExampleTime(testing::FixedCalendarTime());
   EXPECT_EQ(dialog.lEx->text(), "07-Dec-26");
   dialog.ComboBox4->setEditText("/");
   EXPECT_EQ(dialog.lEx->text(), "07/Dec/26");

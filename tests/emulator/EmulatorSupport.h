@@ -10,6 +10,7 @@
 #include "emulator/PrinterInterpreter.h"
 #include "platform/Bitmap.h"
 #include "platform/Convert.h"
+#include "support/FixedTime.h"
 
 namespace tessera::testing {
 
@@ -26,18 +27,6 @@ class TRecordingOutput : public TLabelOutput {
   }
   std::vector<TJob> jobs;
 };
-
-// 2026-12-07 00:15:30 UTC as seconds since the epoch.
-inline std::time_t FixedMoment() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 11;
-  t.tm_mday = 7;
-  t.tm_hour = 0;
-  t.tm_min = 15;
-  t.tm_sec = 30;
-  return timegm(&t);
-}
 
 // A one-bit, one-plane PCX file of the bitmap (black dots as clear bits), RLE-encoded.
 inline std::string MakePcx(const TBitmap& picture) {
