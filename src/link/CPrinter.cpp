@@ -80,6 +80,21 @@ void TCPrinter::EndExchange() noexcept {
   Comm.reset();
 }
 
+void TCPrinter::Exchange(const std::function<void()>& body) {
+  try {
+    BeginExchange();
+    body();
+  } catch (...) {
+    EndExchange();
+    throw;
+  }
+  EndExchange();
+}
+
+void TCPrinter::ShowErrorAnswer() const {
+  if (ShowErrors && Answer.find("ERROR") != std::string::npos) Host().ShowMessage(Answer);
+}
+
 void TCPrinter::AnswerTooLong() const {
   throw ETessera(
       Format("The printer's answer grew past %zu bytes without an end; the exchange was stopped. "
@@ -104,8 +119,7 @@ void TCPrinter::ReadAnswer(std::string& answer, bool stop_at_prompt, size_t budg
 void TCPrinter::SendCommand(const std::string& cmd, const std::string& prompt, int32_t code_page) {
   (void)prompt;
   Host().Log("Command>" + cmd);
-  try {
-    BeginExchange();
+  Exchange([&] {
     if (!cmd.empty()) {
       Comm->WriteString(Translate(cmd, code_page, TCodePageDirection::ToPrinter) + "\r\n");
     }
@@ -113,12 +127,8 @@ void TCPrinter::SendCommand(const std::string& cmd, const std::string& prompt, i
     ReadAnswer(Answer, true, MaxAnswerBytes);
     Host().Log("Answer>" + Answer);
     Answer = Translate(Answer, code_page, TCodePageDirection::FromPrinter);
-  } catch (...) {
-    EndExchange();
-    throw;
-  }
-  EndExchange();
-  if (ShowErrors && Answer.find("ERROR") != std::string::npos) Host().ShowMessage(Answer);
+  });
+  ShowErrorAnswer();
 }
 
 std::string TCPrinter::GetLine() {

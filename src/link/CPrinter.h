@@ -85,6 +85,10 @@ class TCPrinter {
  private:
   void BeginExchange();
   void EndExchange() noexcept;
+  // Runs `body` with the port open and closes it afterwards, also when `body` throws.
+  void Exchange(const std::function<void()>& body);
+  // Shows an answer that holds "ERROR", unless errors are not to be shown.
+  void ShowErrorAnswer() const;
   // Reads one answer into `answer`. Stops one character after a prompt when
   // `stop_at_prompt`, and at any failed read (dropped). `budget` caps its length.
   void ReadAnswer(std::string& answer, bool stop_at_prompt, size_t budget);

@@ -33,8 +33,7 @@ std::string ImportRefused(const std::string& answer) {
 }  // namespace
 
 void TCPrinter::UploadForm(const std::vector<std::string>& lines, int32_t code_page, int panel) {
-  try {
-    BeginExchange();
+  Exchange([&] {
     Answer.clear();
     const size_t count = lines.size();
     for (size_t i = 0; i < count; ++i) {
@@ -48,18 +47,13 @@ void TCPrinter::UploadForm(const std::vector<std::string>& lines, int32_t code_p
       Answer += answer;
     }
     Answer = Translate(Answer, code_page, TCodePageDirection::FromPrinter);
-  } catch (...) {
-    EndExchange();
-    throw;
-  }
-  EndExchange();
-  if (ShowErrors && Answer.find("ERROR") != std::string::npos) Host().ShowMessage(Answer);
+  });
+  ShowErrorAnswer();
 }
 
 void TCPrinter::WriteDataBlock(const std::string& data, bool read_to_silence, int panel) {
   Answer.clear();
-  try {
-    BeginExchange();
+  Exchange([&] {
     Host().Log(Format("Writing data block (%zu bytes) ...", data.size()));
     for (size_t i = 0; i < data.size(); ++i) {
       Comm->WriteByte(static_cast<uint8_t>(data[i]));
@@ -68,20 +62,15 @@ void TCPrinter::WriteDataBlock(const std::string& data, bool read_to_silence, in
     Answer.clear();
     ReadAnswer(Answer, !read_to_silence, MaxAnswerBytes);
     Host().Log("Answer>" + Answer);
-  } catch (...) {
-    EndExchange();
-    throw;
-  }
-  EndExchange();
-  if (ShowErrors && Answer.find("ERROR") != std::string::npos) Host().ShowMessage(Answer);
+  });
+  ShowErrorAnswer();
 }
 
 void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name, int panel) {
   if (panel == kNoPanel) return;
   ShowProgress(panel, "Initalizing Import ...");
   Answer.clear();
-  try {
-    BeginExchange();
+  Exchange([&] {
     for (char c : cmd) Comm->WriteByte(static_cast<uint8_t>(c));
 
     // The printer echoes the command and one CR before the data.
@@ -116,11 +105,7 @@ void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name,
         ShowProgress(panel, Format("Received %zu bytes (%zu blocks)", received, received / 256));
       }
     }
-  } catch (...) {
-    EndExchange();
-    throw;
-  }
-  EndExchange();
+  });
   // Written beside the target and renamed over it, so a failure keeps the old file.
   WriteFileAtomically(file_name, Answer);
   ShowProgress(panel, "Import complete.");
