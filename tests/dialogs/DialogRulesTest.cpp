@@ -7,6 +7,7 @@
 
 #include "dialogs/DateTimeFields.h"
 #include "dialogs/DialogRules.h"
+#include "support/FixedTime.h"
 
 namespace tessera {
 namespace {
@@ -37,13 +38,7 @@ TEST(DialogRules, ConvertsBetweenMillimetresAndPointsRoundingHalvesToEven) {
 }
 
 TEST(DialogRules, PrinterClockLineHasTwoDigitFieldsAndEndsWithCrLf) {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 11;
-  t.tm_mday = 7;
-  t.tm_hour = 0;
-  t.tm_min = 15;
-  t.tm_sec = 30;
+  std::tm t = testing::FixedCalendarTime();
   EXPECT_EQ(PrinterClockLine(t), "TS12,07,26,00,15,30\r\n");
   t.tm_year = 100;
   t.tm_mon = 0;

@@ -21,6 +21,7 @@
 #include "link/CPrinter.h"
 #include "model/PageSettings.h"
 #include "platform/SettingsStore.h"
+#include "support/FixedTime.h"
 
 namespace tessera {
 namespace {
@@ -359,13 +360,7 @@ TEST_F(PageSetupTest, ClockShowsTheTimeAndSetsThePrinterClock) {
 
   TfPageSetup dialog(settings_, psmFull);
   dialog.printer = &link;
-  std::tm fixed{};
-  fixed.tm_year = 126;
-  fixed.tm_mon = 11;
-  fixed.tm_mday = 7;
-  fixed.tm_hour = 0;
-  fixed.tm_min = 15;
-  fixed.tm_sec = 30;
+  const std::tm fixed = testing::FixedCalendarTime();
   dialog.now = [&] { return fixed; };
   dialog.Timer1Timer();
   EXPECT_TRUE(dialog.lTime->text().endsWith("00:15:30")) << dialog.lTime->text().toStdString();
