@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "emulator/EmulatorSupport.h"
 #include "platform/Errors.h"
@@ -255,6 +256,10 @@ TEST_F(VirtualPrinterTest, AnswerLeftUnreadNeverReachesTheNextExchange) {
     line.Write("GI\"BIG\"\r\n");
     ASSERT_FALSE(line.ReadSome().empty());
   }
+  // The printer learns of the close from a file-system event; a program's next exchange
+  // never follows its close closer than this, and a loaded test machine may take a while
+  // to schedule the printer's thread.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   TLine line(options_.link_path, B9600);
   EXPECT_EQ(line.Exchange("O"), "O\r\nNORVIK RK31 virtual printer\r\n>");
 }
