@@ -1,9 +1,40 @@
 #include "model/PrinterImage.h"
 
+#include <cctype>
+#include <filesystem>
+
 #include "image/Pcx.h"
 #include "platform/Host.h"
 
 namespace tessera {
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Graphic names are upper case in the printer, but pictures copied to a Linux disk are
+// often "logo.pcx": the exact name wins, any spelling of it will do.
+std::string PicturePath(const std::string& name) {
+  const std::string exact = name + ".PCX";
+  std::error_code error;
+  if (std::filesystem::exists(exact, error)) return exact;
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    const std::string file = entry.path().filename().string();
+    if (SameIgnoringCase(file, exact)) return file;
+  }
+  return exact;
+}
+
+}  // namespace
 
 TPrinterImage::TPrinterImage(int32_t x, int32_t y) : TPrinterAbstract(x, y) {}
 
@@ -24,7 +55,7 @@ void TPrinterImage::Draw(TCanvas& canvas) {
   if (!Bitmap && !Name.empty()) {
     // A missing or unusable file only means no preview; the frame below says as much.
     try {
-      Bitmap = LoadPCXBitmap(Name + ".PCX");
+      Bitmap = LoadPCXBitmap(PicturePath(Name));
     } catch (const std::exception&) {
       Bitmap.reset();
     }

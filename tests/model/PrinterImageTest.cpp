@@ -165,6 +165,23 @@ TEST_F(PrinterImageDraw, LoadsItsPictureFromTheCurrentDirectory) {
   EXPECT_EQ(CountNonWhite(page, {136, 0, 200, 100}), 0);
 }
 
+TEST_F(PrinterImageDraw, FindsItsPictureWhateverTheCaseOfTheFileName) {
+  dir.Write("nvLogo.pcx", OneBitPcx({{false, true}}));  // black, white
+  TPrinterImage image(0, 0);
+  image.Name = "NVLOGO";
+  TBitmap page(4, 4);
+  TCanvas canvas(page);
+  image.Draw(canvas);
+  ASSERT_TRUE(image.Bitmap);
+  EXPECT_EQ(page.Pixel(0, 0), clBlack);
+  EXPECT_EQ(page.Pixel(1, 0), clWhite);
+
+  TPrinterImage other(0, 0);
+  other.Name = "NVLOG";  // a prefix is not the same name
+  other.Draw(canvas);
+  EXPECT_FALSE(other.Bitmap);
+}
+
 TEST_F(PrinterImageDraw, UsesTheCanvasCopyMode) {
   dir.Write("DOT.PCX", OneBitPcx({{true, false}}));  // white, black
   TPrinterImage image(0, 0);
