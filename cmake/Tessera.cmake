@@ -28,20 +28,28 @@ function(tessera_core_library name)
   add_library(Tessera::${name} ALIAS tessera_${name})
 endfunction()
 
-# tessera_test(<name> LIBS <targets>...)
-# One GoogleTest executable test_<name> from every .cpp of the calling folder.
+# tessera_test(<name> [QT] LIBS <targets>...)
+# One GoogleTest executable test_<name> from every .cpp of the calling folder. QT tests bring
+# their own main (it makes the QApplication) and link QTest.
 function(tessera_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE tessera_flags ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE tessera_flags ${ARG_LIBS} GTest::gtest)
+  if(ARG_QT)
+    set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(test_${name} PRIVATE Qt6::Test)
+  else()
+    target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
+  endif()
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE
     TESSERA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSERA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_dependencies(test_${name} tessera_glyphs)
+  # Discovery runs the binary too; Qt test mains pick the offscreen platform by themselves.
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TESSERA_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config;QT_QPA_PLATFORM=offscreen")
 endfunction()
