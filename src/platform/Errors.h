@@ -40,6 +40,12 @@ class EInOutError : public ETessera {
   using ETessera::ETessera;
 };
 
+// The user stopped a transfer. Callers report it as a cancellation, not as a fault.
+class ECancelled : public ETessera {
+ public:
+  using ETessera::ETessera;
+};
+
 // Formats like the system's "%s"/"%d" message templates (printf semantics).
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -35,6 +35,9 @@ class THost {
   virtual void SetProgress(const std::string& text) { (void)text; }
   // Lets the window handle pending input during long exchanges.
   virtual void ProcessEvents() {}
+  // True once the user asked to stop the transfer in progress. Transfers ask at their
+  // progress points, right after ProcessEvents, and raise ECancelled.
+  virtual bool CancelRequested() { return false; }
   // Opens the element property dialog on the given page; true when confirmed with OK.
   virtual bool EditElement(TPrinterAbstract& element, int page) {
     (void)element;
