@@ -1,15 +1,16 @@
 // The printer link's readers of printer output against any bytes: the answer-end rule,
 // line splitting, code-page translation, the switch report, the inventory listing, the
-// bulk transfers' answers and the graphic import. None may crash, hang or grow past its
-// bound, and each keeps the promises its callers rely on.
+// bulk transfers' answers and the graphic import. None may crash or hang, an answer
+// without its echo or prompt is a failure, and each keeps the promises its callers rely on.
 //
 // Input: the answers of successive exchanges, each taken from the front with
 // FuzzedDataProvider::ConsumeRandomLengthString (a backslash followed by any other byte
-// ends one answer; two backslashes stand for one). The last bytes choose the operation,
-// the code page and the answer bound.
+// ends one answer; two backslashes stand for one). The last bytes choose the operation
+// and the code page.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -171,7 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   const int operation = input.ConsumeIntegralInRange<int>(0, 5);
   const int32_t code_page = input.ConsumeIntegralInRange<int32_t>(-1, 4);
-  const size_t bound = input.ConsumeBool() ? 48 : 1u << 16;
   std::deque<std::string> answers;
   while (input.remaining_bytes() > 0 && answers.size() < 16) {
     answers.push_back(input.ConsumeRandomLengthString(1u << 16));
@@ -184,7 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   TCPrinter printer(TCPrinter::TSettingsMode::Transient);
-  printer.MaxAnswerBytes = bound;
   printer.PortFactory = [&answers]() -> std::unique_ptr<tessera::TCommPort> {
     std::string next;
     if (!answers.empty()) {
@@ -198,14 +197,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (operation) {
     case 0: {  // one exchange: where the answer ends
       const size_t expected = ExpectedAnswerLength(first);
+      const std::string raw = first.substr(0, expected);
+      // Answered: the echo, then the prompt.
+      const size_t prompt = std::min(raw.find("\r\n>"), raw.find("\n\r>"));
+      const bool answered = prompt != std::string::npos && raw.find("FI") < prompt;
       try {
         printer.SendCommand("FI", TCPrinter::kDefaultPrompt, code_page);
       } catch (const tessera::ETessera&) {
-        if (expected <= bound) Broken("an answer within its bound is read");
+        if (answered) Broken("an answer with its echo and prompt is read");
         break;
       }
-      if (expected > bound) Broken("an answer past its bound fails");
-      const std::string raw = first.substr(0, expected);
+      if (!answered) Broken("an answer without its echo or prompt fails");
       if (printer.Answer != TCPrinter::Translate(raw, code_page, TCodePageDirection::FromPrinter)) {
         Broken("the answer ends one byte after the prompt or at the quiet");
       }
@@ -248,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const tessera::ETessera&) {
         break;
       }
-      if (printer.Answer.size() > bound) Broken("the upload's answers keep their bound");
+      if (printer.LineAnswers.size() != lines.size()) Broken("every line has its answer");
       break;
     }
     case 4: {  // a data block's answer, to the prompt or to the quiet
@@ -258,7 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const tessera::ETessera&) {
           continue;
         }
-        if (printer.Answer.size() > bound) Broken("a data block's answer keeps its bound");
+        if (!to_silence && printer.Answer.find("GM") == std::string::npos) {
+          Broken("a data block's answer holds the echo");
+        }
       }
       break;
     }
@@ -268,11 +272,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string file = (WorkFolder() / "LOGO.PCX").string();
       std::filesystem::remove(file);
       const bool echoed = first.compare(0, echo.size(), echo) == 0;
-      const bool fits = echoed && first.size() - echo.size() <= bound;
       try {
         printer.ImportFile(cmd, file, 1);
       } catch (const tessera::ETessera&) {
-        if (fits) Broken("an echoed graphic within the bound is saved");
+        if (echoed) Broken("an echoed graphic is saved");
         if (std::filesystem::exists(file)) Broken("a failed import saves nothing");
         break;
       }

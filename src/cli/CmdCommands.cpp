@@ -23,6 +23,7 @@
 #include "editor/PageEditor.h"
 #include "link/CPrinter.h"
 #include "link/PrinterFileInfo.h"
+#include "model/PageSettings.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/Stream.h"
@@ -74,17 +75,29 @@ class TValueQueue {
   std::deque<std::string> values_;
 };
 
+// Reads a template file that is to go to a printer. An empty or binary file reads as a
+// template with nothing in it; sending that would store or print an empty label.
+void OpenTemplateToSend(TPageEditor& editor, const std::string& path) {
+  OpenTemplateFile(editor, path);
+  bool has_header = false;
+  for (const std::string& line : SplitTemplateLines(TMemoryStream::LoadFromFile(path).Bytes())) {
+    has_header = has_header || TrimControls(line).rfind("FS", 0) == 0;
+  }
+  if (!has_header && editor.Elements.Count() == 0) {
+    throw ETessera(
+        Format("%s: no template lines (no \"FS\" line and no element); nothing was "
+               "sent to the printer.",
+               path.c_str()));
+  }
+}
+
 void Store(const TLinkOptions& link, const std::string& path,
            const std::optional<std::string>& name) {
   TPageEditor editor;
-  OpenTemplateFile(editor, path);
+  OpenTemplateToSend(editor, path);
   const std::string form_name = name ? *name : editor.GetFormName();
   WithPrinter(link, [&](TCPrinter& printer) {
-    const int refused = StoreTemplate(printer, editor, form_name);
-    if (refused > 0) {
-      throw ETessera(
-          Format("The printer refused %d line(s) of the form \"%s\".", refused, form_name.c_str()));
-    }
+    StoreTemplate(printer, editor, form_name);
     std::printf("%s\n", Format("Saved to printer as \"%s\".", form_name.c_str()).c_str());
   });
 }
@@ -110,7 +123,7 @@ void Printed(TPrintOutcome outcome, const TValueQueue& values) {
 
 void Print(const TPrintOptions& options) {
   TPageEditor editor;
-  OpenTemplateFile(editor, options.source);
+  OpenTemplateToSend(editor, options.source);
   TValueQueue values(options.values);
   WithPrinter(options.link, [&](TCPrinter& printer) {
     const TPrintOutcome outcome = PrintTemplate(

@@ -37,10 +37,18 @@ void PrintBytes(const std::string& bytes) {
 void Send(const TLinkOptions& options, const std::string& command, int code_page) {
   WithPrinter(options, TCommErrors::WithDeviceReason, [&](TCPrinter& printer) {
     printer.SetShowErrors(false);
-    printer.SendCommand(command, TCPrinter::kDefaultPrompt, code_page);
+    // A question ("?" and the variable prompts) is an answer without the prompt.
+    printer.SendCommand(command, TCPrinter::kDefaultPrompt, code_page, TAnswerCheck::Echo);
     const std::string answer = printer.GetAnswerText();
     PrintBytes(answer);
     if (!answer.empty() && answer.back() != '\n') PrintBytes("\n");
+    const bool prompted =
+        answer.find("\r\n>") != std::string::npos || answer.find("\n\r>") != std::string::npos;
+    if (!prompted && (answer.empty() || answer.back() != '?')) {
+      throw ETessera(
+          "the printer did not come back to its prompt; check the printer and the "
+          "port settings");
+    }
     if (answer.find("ERROR") != std::string::npos) {
       throw ETessera("the printer answered with an error");
     }
@@ -76,9 +84,6 @@ void UploadGraphicFile(const TLinkOptions& options, const std::string& file, std
   if (name.empty()) throw ETessera("The graphic needs a name: use --name.");
   WithPrinter(options, TCommErrors::WithDeviceReason, [&](TCPrinter& printer) {
     UploadGraphic(printer, name, bytes, kStatusPanel);
-    if (printer.Answer.find("ERROR") != std::string::npos) {
-      throw ETessera("the printer refused the graphic " + name);
-    }
     std::printf("%s\n", Format("Picture %s uploaded", name.c_str()).c_str());
   });
 }

@@ -4,6 +4,7 @@
 #include "editor/PageEditor.h"
 #include "link/CPrinter.h"
 #include "link/CommPort.h"
+#include "link/Inventory.h"
 #include "link/PrinterFileInfo.h"
 #include "model/PageSettings.h"
 #include "model/Template.h"
@@ -34,25 +35,8 @@ void ShowStatus(const std::string& text) {
   Host().SetStatus(kCommandPanel, text);
 }
 
-bool IsControl(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-}
-
 void CheckName(const std::string& name, const char* empty_message) {
-  if (name.empty()) throw ETessera(empty_message);
-  std::string shown;
-  bool bad = false;
-  for (char c : name) {
-    const bool refused = c == '"' || IsControl(c);
-    bad = bad || refused;
-    shown += IsControl(c) ? '?' : c;
-  }
-  if (bad) {
-    throw ETessera(
-        Format("The name \"%s\" cannot be sent to the printer: it holds a double "
-               "quote or a control character. Choose another name.",
-               shown.c_str()));
-  }
+  CheckStoredName(name, "form", empty_message);
 }
 
 // Why an exchange failed, with what the user can do about a port that fails.
@@ -67,13 +51,33 @@ std::string Describe(const std::exception& e) {
   return e.what();
 }
 
-// True when the printer answered the last command with an error. The echo of the command
-// is left out: a name may hold the word itself.
-bool Refused(const TCPrinter& printer) {
-  const std::string& answer = printer.Answer;
+// True when the printer answered with an error. The echo of the command is left out: a
+// name may hold the word itself.
+bool Refused(const std::string& answer) {
   const size_t echo_end = answer.find("\r\n");
   const size_t from = echo_end == std::string::npos ? 0 : echo_end + 2;
   return answer.find("ERROR", from) != std::string::npos;
+}
+
+bool Refused(const TCPrinter& printer) {
+  return Refused(printer.Answer);
+}
+
+// The printer's answer without the echo and the prompt, on one line, for messages.
+std::string Reply(const std::string& answer) {
+  const size_t echo_end = answer.find("\r\n");
+  std::string reply = echo_end == std::string::npos ? answer : answer.substr(echo_end + 2);
+  for (char& c : reply) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '>')) reply.pop_back();
+  reply.erase(0, reply.find_first_not_of(' '));
+  return reply.substr(0, 200);
+}
+
+std::string WithoutLineEnd(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
 }
 
 std::string QuotedCommand(const char* command, const std::string& name) {
@@ -135,35 +139,50 @@ int StoreTemplate(TCPrinter& printer, TPageEditor& editor, const std::string& fo
   ShowStatus("Saving to printer ...");
   Host().ProcessEvents();
   editor.SetFormName(form_name);
-  int refused = 0;
+  std::vector<std::string> refusals;
   try {
     TYSizeGuard length(editor.Settings);
     if (printer.FirstDipSwitchIsZero()) editor.Settings.YSize = 0;
     TMemoryStream stream;
     editor.SaveToStream(stream, true);
     stream.SetPosition(0);
+    // "FK" below deletes the printer's good copy: refuse now if the new one cannot fit.
+    CheckRoomFor(printer, TPrinterFileInfo::kForm, form_name, static_cast<size_t>(stream.Size()));
+    if (Host().CancelRequested()) throw ECancelled("Cancelled by the user.");
     {
       // The old form may not exist; that error is expected and not shown.
       TShowErrorsScope quiet(printer, false);
       printer.SendCommand(QuotedCommand("FK", form_name));
     }
     const int32_t code_page = editor.Settings.CodePage;
+    // Refusals are reported once, together, below.
+    TShowErrorsScope quiet(printer, false);
     std::string line;
     while (stream.Position() < stream.Size()) {
       ReadRawLine(stream, line);
       printer.SendCommand(line, TCPrinter::kDefaultPrompt, code_page);
       if (Refused(printer)) {
-        Host().ShowMessage(line + "=" + printer.GetAnswerText());
-        ++refused;
+        refusals.push_back(WithoutLineEnd(line) + " = " + Reply(printer.GetAnswerText()));
       }
     }
+  } catch (const ECancelled&) {
+    ShowStatus("Saving to printer cancelled.");
+    throw;
   } catch (const std::exception& e) {
     ShowStatus("Saving to printer failed.");
     throw ETessera("The template was not stored in the printer: " + Describe(e));
   }
-  ShowStatus(refused == 0 ? std::string("Saved to printer.")
-                          : Format("Saved to printer; %d line(s) refused.", refused));
-  return refused;
+  if (!refusals.empty()) {
+    ShowStatus("Saving to printer failed.");
+    std::string listed;
+    for (const std::string& refusal : refusals) listed += "\n" + refusal;
+    throw ETessera(Format("The printer refused %zu line(s) of the form \"%s\"; the form it "
+                          "stored lacks them. Correct the lines and store the form again:",
+                          refusals.size(), form_name.c_str()) +
+                   listed);
+  }
+  ShowStatus("Saved to printer.");
+  return 0;
 }
 
 std::string LoadStoredForm(TCPrinter& printer, TPageEditor& editor, const std::string& name) {
@@ -176,8 +195,17 @@ std::string LoadStoredForm(TCPrinter& printer, TPageEditor& editor, const std::s
     throw ETessera(Format("The form \"%s\" was not loaded: %s", name.c_str(), Describe(e).c_str()));
   }
   bool has_form = false;
+  bool has_end = false;
   for (const std::string& line : SplitTemplateLines(text)) {
-    has_form = has_form || TrimControls(line).rfind("FS", 0) == 0;
+    const std::string command = TrimControls(line);
+    has_form = has_form || command.rfind("FS", 0) == 0;
+    has_end = has_end || (has_form && command == "FE");
+  }
+  if (has_form && !has_end) {
+    throw ETessera(
+        Format("The printer's copy of the form \"%s\" broke off before its \"FE\" line; the "
+               "template being edited is unchanged. Try again, and check the port speed.",
+               name.c_str()));
   }
   if (!has_form) {
     throw ETessera(
@@ -234,10 +262,21 @@ TPrintOutcome PrintTemplate(TCPrinter& printer, TPageEditor& editor,
       line = TCPrinter::Translate(line, code_page, TCodePageDirection::ToPrinter);
     }
     printer.UploadForm(lines, code_page, kCommandPanel);
+    // A label without a refused line would print wrong: nothing is printed.
+    for (size_t i = 0; i < printer.LineAnswers.size(); ++i) {
+      if (!Refused(printer.LineAnswers[i])) continue;
+      throw ETessera(
+          Format("the printer refused the line \"%s\": %s. Nothing was printed; "
+                 "correct the line and print again.",
+                 i < lines.size() ? lines[i].c_str() : "", Reply(printer.LineAnswers[i]).c_str()));
+    }
     AnswerVariablePrompts(printer, ask_value, code_page);
     printer.SendCommand(
         Format("P%d,%d", PrintCount(counts->Copies), PrintCount(counts->Duplicates)));
     refused = Refused(printer);
+  } catch (const ECancelled&) {
+    ShowStatus("Printing cancelled.");
+    throw;
   } catch (const std::exception& e) {
     ShowStatus("Printing failed.");
     throw ETessera("The template was not printed: " + Describe(e));
@@ -261,6 +300,9 @@ TPrintOutcome PrintStoredForm(TCPrinter& printer, const std::string& name,
       printer.SendCommand(Format("P%d,%d%s", counts->Copies, counts->Duplicates, kCrLf));
       refused = Refused(printer);
     }
+  } catch (const ECancelled&) {
+    ShowStatus("Printing cancelled.");
+    throw;
   } catch (const std::exception& e) {
     ShowStatus("Printing failed.");
     throw ETessera(
@@ -277,16 +319,20 @@ bool SetActiveForm(TCPrinter& printer, const std::string& name) {
 }
 
 void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value, int32_t code_page) {
-  auto give_up = [&printer](const std::string& why) {
+  auto end_questions = [&printer] {
     // An empty line ends the printer's questions, so that the next command is read as one.
     try {
       printer.SendCommand(kCrLf);
     } catch (const std::exception&) {
-      // The reason below matters more than this.
+      // The reason given by the caller matters more than this.
     }
+  };
+  auto give_up = [&](const std::string& why) {
+    end_questions();
     throw ETessera(why);
   };
-  printer.SendCommand("?");
+  // The printer asks its questions without coming back to its prompt.
+  printer.SendCommand("?", TCPrinter::kDefaultPrompt, 0, TAnswerCheck::Echo);
   std::string prompt = printer.GetAnswerText();
   for (int asked = 0; !ShowsPrompt(printer.GetAnswerText()); ++asked) {
     if (printer.Answer.empty()) {
@@ -294,11 +340,14 @@ void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value, in
     }
     if (asked == kMaxVariablePrompts) give_up("The printer kept asking for variable values.");
     const std::optional<std::string> value = ask_value(prompt);
-    if (!value) give_up("Not every variable of the form was given a value.");
+    if (!value) {
+      end_questions();
+      throw ECancelled("Not every variable of the form was given a value; nothing was printed.");
+    }
     if (value->find_first_of("\r\n") != std::string::npos) {
       give_up("A variable value cannot hold a line break.");
     }
-    printer.SendCommand(*value, TCPrinter::kDefaultPrompt, code_page);
+    printer.SendCommand(*value, TCPrinter::kDefaultPrompt, code_page, TAnswerCheck::Echo);
     prompt = CleanPromptAnswer(printer.GetAnswerText());
   }
 }

@@ -36,6 +36,16 @@ TBufferedFile::TBufferedFile(const std::string& file_name) : name_(file_name) {
   Buffer = std::make_unique<uint8_t[]>(kBufferSize);
 }
 
+TBufferedFile::TBufferedFile(const std::string& bytes, std::string name) : name_(std::move(name)) {
+  // An empty memory file cannot be opened; it reads as a file that ends at once.
+  static char empty = 0;
+  void* data = bytes.empty() ? static_cast<void*>(&empty) : const_cast<char*>(bytes.data());
+  stream_ = ::fmemopen(data, bytes.empty() ? 1 : bytes.size(), "rb");
+  if (stream_ == nullptr) RaiseOpen(name_, std::strerror(errno));
+  size_ = static_cast<int64_t>(bytes.size());
+  Buffer = std::make_unique<uint8_t[]>(kBufferSize);
+}
+
 TBufferedFile::~TBufferedFile() {
   if (stream_ != nullptr) std::fclose(stream_);
 }

@@ -23,6 +23,9 @@ class TBufferedFile {
   // Opens an existing regular file for reading; raises EInOutError naming the file when
   // it cannot. Devices and pipes are refused, so that a reader can never block or run forever.
   explicit TBufferedFile(const std::string& file_name);
+  // Reads bytes held in memory (a picture just received from the printer); `bytes` must
+  // outlive the reader. `name` is only for messages.
+  TBufferedFile(const std::string& bytes, std::string name);
   ~TBufferedFile();
   TBufferedFile(const TBufferedFile&) = delete;
   TBufferedFile& operator=(const TBufferedFile&) = delete;

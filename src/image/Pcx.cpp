@@ -160,14 +160,9 @@ void ReadTrailingPalette(TBufferedFile& file, TUniDIB& image) {
 
 }  // namespace
 
-int LoadPCX(const std::string& file_name, std::unique_ptr<TUniDIB>& image) {
-  image.reset();
-  std::unique_ptr<TBufferedFile> file;
-  try {
-    file = std::make_unique<TBufferedFile>(file_name);
-  } catch (const std::exception&) {
-    return pcxCannotOpen;
-  }
+namespace {
+
+int DecodePCX(std::unique_ptr<TBufferedFile> file, std::unique_ptr<TUniDIB>& image) {
   try {
     file->Fill(kHeaderSize);
     if (file->Available() < kHeaderSize || file->Buffer[file->Index] != kManufacturer) {
@@ -202,6 +197,30 @@ int LoadPCX(const std::string& file_name, std::unique_ptr<TUniDIB>& image) {
   } catch (...) {
     return pcxError;
   }
+}
+
+}  // namespace
+
+int LoadPCX(const std::string& file_name, std::unique_ptr<TUniDIB>& image) {
+  image.reset();
+  std::unique_ptr<TBufferedFile> file;
+  try {
+    file = std::make_unique<TBufferedFile>(file_name);
+  } catch (const std::exception&) {
+    return pcxCannotOpen;
+  }
+  return DecodePCX(std::move(file), image);
+}
+
+int LoadPCXBytes(const std::string& bytes, std::unique_ptr<TUniDIB>& image) {
+  image.reset();
+  std::unique_ptr<TBufferedFile> file;
+  try {
+    file = std::make_unique<TBufferedFile>(bytes, "(received picture)");
+  } catch (const std::exception&) {
+    return pcxCannotOpen;
+  }
+  return DecodePCX(std::move(file), image);
 }
 
 std::unique_ptr<TBitmap> LoadPCXBitmap(const std::string& file_name, int* result) {

@@ -32,6 +32,8 @@ inline constexpr char kPcxNotTwoColor[] = "Invalid PCX file. Must be 2 color !";
 // Decodes the file into a new bottom-up image. Any image held before is freed; on every
 // code but pcxOk the image is left empty.
 int LoadPCX(const std::string& file_name, std::unique_ptr<TUniDIB>& image);
+// The same for a picture held in memory.
+int LoadPCXBytes(const std::string& bytes, std::unique_ptr<TUniDIB>& image);
 
 // The picture as black dots (clear bits) on white (set bits), whatever colours the file
 // gives. Returns null when LoadPCX fails (its code in *result when given); raises

@@ -28,6 +28,35 @@ bool EndsAnswer(const std::string& answer) {
   return answer.compare(start, 3, "\r\n>") == 0 || answer.compare(start, 3, "\n\r>") == 0;
 }
 
+// The prompt has just arrived: only the one character after it is still to come.
+bool EndsWithPrompt(const std::string& answer) {
+  return answer.ends_with("\r\n>") || answer.ends_with("\n\r>");
+}
+
+bool HasPrompt(const std::string& answer) {
+  return answer.find("\r\n>") != std::string::npos || answer.find("\n\r>") != std::string::npos;
+}
+
+// The command as the user would recognise it: no line ends, control bytes escaped.
+std::string Shown(const std::string& command) {
+  std::string text = command;
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += Format("\\x%02X", byte);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+using TClock = std::chrono::steady_clock;
+
+constexpr auto kMaxDrainTime = std::chrono::seconds(2);
+
 }  // namespace
 
 TCPrinter::TCPrinter(TSettingsMode mode) : mode_(mode) {
@@ -92,42 +121,129 @@ void TCPrinter::Exchange(const std::function<void()>& body) {
 }
 
 void TCPrinter::ShowErrorAnswer() const {
-  if (ShowErrors && Answer.find("ERROR") != std::string::npos) Host().ShowMessage(Answer);
+  if (ShowErrors && Answer.find("ERROR") != std::string::npos) Host().ShowError(Answer);
 }
 
-void TCPrinter::AnswerTooLong() const {
-  throw ETessera(
-      Format("The printer's answer grew past %zu bytes without an end; the exchange was stopped. "
-             "Check that the port speed matches the printer.",
-             MaxAnswerBytes));
+std::chrono::microseconds TCPrinter::CharacterTime() const {
+  // Start bit, eight data bits, stop bit.
+  const int64_t speed = Speed > 0 ? Speed : kDefaultSpeed;
+  return std::chrono::microseconds(10'000'000 / speed);
 }
 
-void TCPrinter::ReadAnswer(std::string& answer, bool stop_at_prompt, size_t budget) {
+int TCPrinter::PromptGraceMs() const {
+  const auto few = std::chrono::duration_cast<std::chrono::milliseconds>(CharacterTime() * 4);
+  return std::max<int>(kMinPromptGraceMs, static_cast<int>(few.count()) + 1);
+}
+
+int TCPrinter::DrainQuietMs() const {
+  const auto few = std::chrono::duration_cast<std::chrono::milliseconds>(CharacterTime() * 8);
+  return std::max<int>(kMinDrainQuietMs, static_cast<int>(few.count()) + 1);
+}
+
+void TCPrinter::KeptSending(const std::string& what) const {
+  throw ENoAnswer(Format(
+      "The printer kept sending for more than %lld s after \"%s\"; the exchange was "
+      "stopped. Check that the port speed matches the printer's, then switch the printer off "
+      "and on.",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::seconds>(MaxAnswerTime).count()),
+      Shown(what).c_str()));
+}
+
+void TCPrinter::CheckCancel() {
+  if (Host().CancelRequested()) throw ECancelled("Cancelled by the user.");
+}
+
+void TCPrinter::ReadAnswer(std::string& answer, bool stop_at_prompt, TDeadline deadline,
+                           const std::string& what) {
+  const int quiet_ms = Comm->ReadTimeout();
   for (;;) {
+    // Once the prompt is there, the character after it gets a short grace instead of the
+    // whole time-out: a printer that stays silent after its prompt must not cost a second.
+    const bool prompted = stop_at_prompt && EndsWithPrompt(answer);
+    Comm->SetReadTimeout(prompted ? PromptGraceMs() : quiet_ms);
     char c;
     try {
       c = Comm->ReadChar();
-    } catch (const ECommError&) {
+    } catch (const ECommError& e) {
+      Comm->SetReadTimeout(quiet_ms);
+      if (!e.QuietLine()) read_failure_ = e.Detail().empty() ? e.what() : e.Detail();
       return;  // a quiet or broken line ends the answer
     }
-    if (answer.size() >= budget) AnswerTooLong();
+    Comm->SetReadTimeout(quiet_ms);
     answer += c;
     if (stop_at_prompt && EndsAnswer(answer)) return;
+    if (TClock::now() > deadline) KeptSending(what);
   }
 }
 
-void TCPrinter::SendCommand(const std::string& cmd, const std::string& prompt, int32_t code_page) {
+std::string TCPrinter::Drain(const std::string& what) {
+  if (!Comm) return {};
+  const int quiet_ms = Comm->ReadTimeout();
+  Comm->SetReadTimeout(DrainQuietMs());
+  const TDeadline deadline =
+      TClock::now() + std::min<TClock::duration>(kMaxDrainTime, MaxAnswerTime);
+  std::string late;
+  try {
+    for (;;) {
+      late += Comm->ReadChar();
+      if (TClock::now() > deadline) {
+        Comm->SetReadTimeout(quiet_ms);
+        KeptSending(what);
+      }
+    }
+  } catch (const ECommError&) {
+    // Quiet (or gone): nothing more will reach the next exchange.
+  }
+  Comm->SetReadTimeout(quiet_ms);
+  if (!late.empty()) Host().Log("Answer>" + late);
+  return late;
+}
+
+void TCPrinter::CheckAnswer(const std::string& sent, const std::string& raw,
+                            TAnswerCheck check) const {
+  if (check == TAnswerCheck::None) return;
+  std::string echo = sent;
+  while (!echo.empty() && (echo.back() == '\r' || echo.back() == '\n')) echo.pop_back();
+  const size_t prompt = std::min(raw.find("\r\n>"), raw.find("\n\r>"));
+  // The echo must come before the prompt; the printer may strip blanks around it.
+  const std::string trimmed = echo.substr(0, echo.find_last_not_of(' ') + 1);
+  const size_t first = trimmed.find_first_not_of(' ');
+  const std::string core = first == std::string::npos ? std::string() : trimmed.substr(first);
+  const size_t at = core.empty() ? 0 : raw.find(core);
+  std::string why;
+  if (raw.empty()) {
+    why = "nothing came back";
+  } else if (at == std::string::npos || (prompt != std::string::npos && at > prompt)) {
+    why = "what came back was not the echo of the command";
+  } else if (check == TAnswerCheck::EchoAndPrompt && !HasPrompt(raw)) {
+    why = "it did not come back to its prompt";
+  } else {
+    return;
+  }
+  if (!read_failure_.empty()) why += " (" + read_failure_ + ")";
+  throw ENoAnswer(
+      Format("The printer did not answer \"%s\": %s. Check that the printer is "
+             "switched on and connected, and the port settings (Setup "
+             "Communication).",
+             Shown(sent).c_str(), why.c_str()));
+}
+
+void TCPrinter::SendCommand(const std::string& cmd, const std::string& prompt, int32_t code_page,
+                            TAnswerCheck check) {
   (void)prompt;
   Host().Log("Command>" + cmd);
+  read_failure_.clear();
+  const std::string sent = Translate(cmd, code_page, TCodePageDirection::ToPrinter);
   Exchange([&] {
-    if (!cmd.empty()) {
-      Comm->WriteString(Translate(cmd, code_page, TCodePageDirection::ToPrinter) + "\r\n");
-    }
+    if (!cmd.empty()) Comm->WriteString(sent + "\r\n");
     Answer.clear();
-    ReadAnswer(Answer, true, MaxAnswerBytes);
+    ReadAnswer(Answer, true, TClock::now() + MaxAnswerTime, cmd);
     Host().Log("Answer>" + Answer);
-    Answer = Translate(Answer, code_page, TCodePageDirection::FromPrinter);
+    Drain(cmd);
   });
+  CheckAnswer(sent, Answer, check);
+  Answer = Translate(Answer, code_page, TCodePageDirection::FromPrinter);
   ShowErrorAnswer();
 }
 

@@ -4,6 +4,7 @@
 // closes the port again; the monitor log, progress texts and the "ERROR" box go through
 // the host interface.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,21 @@ enum class TCodePageDirection { ToPrinter, FromPrinter };
 
 // Transfers without a status panel.
 constexpr int kNoPanel = -1;
+
+// What an answer must hold for the exchange to count as answered.
+enum class TAnswerCheck {
+  EchoAndPrompt,  // every ordinary command: the printer echoed it and came back to its prompt
+  Echo,           // a variable prompt exchange: the printer asks a question instead
+  None,           // a raw look at whatever the line says (the probe)
+};
+
+// The printer did not answer as a printer does: nothing came back, or no echo, or no
+// prompt, or it would not stop sending. Distinct from a refusal ("ERROR"), which is an
+// answer.
+class ENoAnswer : public ETessera {
+ public:
+  using ETessera::ETessera;
+};
 
 class TCPrinter {
  public:
@@ -36,11 +52,13 @@ class TCPrinter {
   void SaveSettings();
 
   // One exchange. `prompt` is accepted for callers' sake; the prompts that end an answer
-  // are fixed (CR LF ">" and LF CR ">", one character later). Raises the port's errors
-  // when it cannot be opened or written, and ETessera when the answer passes
-  // MaxAnswerBytes without a prompt; a failed read only ends the answer.
+  // are fixed (CR LF ">" and LF CR ">", one character later; once the prompt is there
+  // that character gets only a short grace). Raises the port's errors when it cannot be
+  // opened or written, and ENoAnswer when the answer fails `check` or the printer keeps
+  // sending past MaxAnswerTime. Before the port closes the line is drained until quiet,
+  // so nothing of this answer reaches the next exchange.
   void SendCommand(const std::string& cmd, const std::string& prompt = kDefaultPrompt,
-                   int32_t code_page = 0);
+                   int32_t code_page = 0, TAnswerCheck check = TAnswerCheck::EchoAndPrompt);
   // The first line of Answer, taken off it; empty when Answer holds no CR LF after its
   // first character.
   std::string GetLine();
@@ -52,33 +70,53 @@ class TCPrinter {
   // Asks the printer for its switch report; true when the first DIP switch reads "0".
   bool FirstDipSwitchIsZero();
 
-  // Sends a template line by line; `panel` receives the percent texts.
+  // Sends a template line by line; `panel` receives the percent texts. Every line must be
+  // echoed and answered with the prompt (ENoAnswer otherwise).
   void UploadForm(const std::vector<std::string>& lines, int32_t code_page, int panel);
   // Sends raw bytes, then reads the answer to the prompt or, with `read_to_silence`,
-  // until the line goes quiet.
+  // until the line goes quiet. Without `read_to_silence` the first line must be echoed
+  // and the prompt must come (ENoAnswer otherwise).
   void WriteDataBlock(const std::string& data, bool read_to_silence, int panel);
   // Sends `cmd` untranslated and saves what follows its echo, until the line goes quiet,
   // as `file_name`. Needs a panel (does nothing without one). The file is replaced only
-  // when the import succeeds.
-  void ImportFile(const std::string& cmd, const std::string& file_name, int panel);
+  // when the import succeeds and `accept` (when given) takes the bytes; `accept` raises
+  // to refuse them.
+  void ImportFile(const std::string& cmd, const std::string& file_name, int panel,
+                  const std::function<void(const std::string&)>& accept = {});
+
+  // One character's time on the line at Speed, and the waits built from it.
+  std::chrono::microseconds CharacterTime() const;
+  // How long the character after a prompt is waited for.
+  int PromptGraceMs() const;
+  // How long the line must stay quiet before the port is closed.
+  int DrainQuietMs() const;
 
   int32_t Port = kDefaultPort;
   int32_t Speed = kDefaultSpeed;
   // The port of the exchange in progress; empty between exchanges.
   std::unique_ptr<TCommPort> Comm;
   std::string Answer;
+  // After UploadForm: each line's own answer, translated, in the order of the lines.
+  std::vector<std::string> LineAnswers;
   bool ShowErrors = true;
   // When set, exchanges open this device instead of the one mapped to Port.
   std::string DevicePath;
   // When set, each exchange gets its port from here instead (a scripted line for fuzzing
   // and fast tests); overrides DevicePath and Port.
   std::function<std::unique_ptr<TCommPort>()> PortFactory;
-  // An answer that grows past this without an end is a failure, not a memory leak.
-  size_t MaxAnswerBytes = kDefaultMaxAnswerBytes;
+  // Total time one answer (and the drain after it) may take; a printer that keeps sending
+  // fails the exchange after this. Progress is bounded separately by the read time-out.
+  std::chrono::milliseconds MaxAnswerTime = kDefaultMaxAnswerTime;
+  // Total time an import may take (a stored graphic at the slowest speed).
+  std::chrono::milliseconds MaxImportTime = kDefaultMaxImportTime;
 
   static constexpr int32_t kDefaultPort = 1;
   static constexpr int32_t kDefaultSpeed = 9600;
-  static constexpr size_t kDefaultMaxAnswerBytes = 16u << 20;
+  static constexpr std::chrono::milliseconds kDefaultMaxAnswerTime{30000};
+  static constexpr std::chrono::milliseconds kDefaultMaxImportTime{600000};
+  // Floors of the short waits, for scheduling delays on a loaded machine.
+  static constexpr int kMinPromptGraceMs = 10;
+  static constexpr int kMinDrainQuietMs = 30;
   static const char* const kDefaultPrompt;
   static const char* const kSettingsKey;
 
@@ -89,10 +127,22 @@ class TCPrinter {
   void Exchange(const std::function<void()>& body);
   // Shows an answer that holds "ERROR", unless errors are not to be shown.
   void ShowErrorAnswer() const;
+  using TDeadline = std::chrono::steady_clock::time_point;
   // Reads one answer into `answer`. Stops one character after a prompt when
-  // `stop_at_prompt`, and at any failed read (dropped). `budget` caps its length.
-  void ReadAnswer(std::string& answer, bool stop_at_prompt, size_t budget);
-  [[noreturn]] void AnswerTooLong() const;
+  // `stop_at_prompt`, and at any failed read (a quiet line is normal; another failure is
+  // remembered in read_failure_). Raises ENoAnswer past `deadline`.
+  void ReadAnswer(std::string& answer, bool stop_at_prompt, TDeadline deadline,
+                  const std::string& what);
+  // Reads what still arrives until the line has been quiet for DrainQuietMs and returns
+  // it (logged, not part of Answer).
+  std::string Drain(const std::string& what);
+  // Raises ENoAnswer when `raw` (the untranslated answer to `sent`) fails `check`.
+  void CheckAnswer(const std::string& sent, const std::string& raw, TAnswerCheck check) const;
+  [[noreturn]] void KeptSending(const std::string& what) const;
+  // Asks the host at a progress point whether the user stopped the transfer.
+  static void CheckCancel();
+
+  std::string read_failure_;
 
   TSettingsMode mode_;
 };

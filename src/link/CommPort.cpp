@@ -98,7 +98,7 @@ void TCommPort::Read(uint8_t* buffer, int32_t count) {
     // One issued read lasts at most the driver's time-out. An issue that brings some bytes
     // is reissued for the rest; one that brings none means the line has gone quiet.
     size_t got = 0;
-    const TSerialStatus status = device_.Read(buffer + done, wanted - done, kReadTimeoutMs, got);
+    const TSerialStatus status = device_.Read(buffer + done, wanted - done, read_timeout_ms_, got);
     done += got;
     switch (status) {
       case TSerialStatus::Ok:

@@ -36,8 +36,9 @@ class TCommPort {
   TCommPort(const TCommPort&) = delete;
   TCommPort& operator=(const TCommPort&) = delete;
 
-  // Reads exactly `count` bytes. A quiet line ends the read with "D" after about one
-  // second without a byte; the bytes that did arrive stay at the front of `buffer`.
+  // Reads exactly `count` bytes. A quiet line ends the read with "D" after ReadTimeout()
+  // without a byte (one second unless changed); the bytes that did arrive stay at the
+  // front of `buffer`.
   virtual void Read(uint8_t* buffer, int32_t count);
   // Writes exactly `count` bytes, allowing 100 ms per byte still to send.
   virtual void Write(const uint8_t* buffer, int32_t count);
@@ -51,6 +52,11 @@ class TCommPort {
   char ReadChar();
   void WriteString(const std::string& text);
   void WriteByte(uint8_t byte);
+
+  // How long one read waits for a byte before the line counts as quiet. The link shortens
+  // it to a few character times where it only waits for the end of an answer.
+  void SetReadTimeout(int milliseconds) { read_timeout_ms_ = milliseconds; }
+  int ReadTimeout() const { return read_timeout_ms_; }
 
   // The device this port opens (the mapping of the port number, or the named device).
   std::string DevicePath() const;
@@ -70,6 +76,7 @@ class TCommPort {
 
   std::string device_path_;
   TSerialDevice device_;
+  int read_timeout_ms_ = kReadTimeoutMs;
 };
 
 }  // namespace tessera

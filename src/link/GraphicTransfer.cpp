@@ -1,9 +1,34 @@
 #include "link/GraphicTransfer.h"
 
+#include "image/Pcx.h"
+#include "image/UniDIB.h"
 #include "link/CPrinter.h"
+#include "link/Inventory.h"
+#include "link/PrinterFileInfo.h"
 #include "platform/Errors.h"
 
 namespace tessera {
+
+namespace {
+
+// The printer's answer to the last command without the echo, for messages.
+std::string Reply(const std::string& answer) {
+  const size_t echo_end = answer.find("\r\n");
+  std::string reply = echo_end == std::string::npos ? answer : answer.substr(echo_end + 2);
+  for (char& c : reply) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '>')) reply.pop_back();
+  return reply.substr(0, 200);
+}
+
+bool Refused(const std::string& answer) {
+  const size_t echo_end = answer.find("\r\n");
+  return answer.find("ERROR", echo_end == std::string::npos ? 0 : echo_end + 2) !=
+         std::string::npos;
+}
+
+}  // namespace
 
 std::string GraphicNameFromFile(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -13,18 +38,47 @@ std::string GraphicNameFromFile(const std::string& path) {
 
 void UploadGraphic(TCPrinter& printer, const std::string& name, const std::string& pcx_bytes,
                    int panel) {
+  CheckStoredName(name, "graphic", "The graphic needs a name.");
+  // Deleting the old copy first must never leave the printer with neither.
+  CheckRoomFor(printer, TPrinterFileInfo::kGraphic, name, pcx_bytes.size());
   {
     TShowErrorsScope quiet(printer, false);
     printer.SendCommand(Format("GK\"%s\"\r\n", name.c_str()), TCPrinter::kDefaultPrompt, 0);
   }
   const std::string block = Format("GM\"%s\",%zu\r\n", name.c_str(), pcx_bytes.size()) + pcx_bytes;
-  TShowErrorsScope loud(printer, true);
-  printer.WriteDataBlock(block, false, panel);
+  {
+    // One message for a refusal, the one below.
+    TShowErrorsScope quiet(printer, false);
+    printer.WriteDataBlock(block, false, panel);
+  }
+  if (Refused(printer.Answer)) {
+    throw ETessera(Format("The printer refused the graphic \"%s\": %s", name.c_str(),
+                          Reply(printer.Answer).c_str()));
+  }
 }
 
 void SaveGraphic(TCPrinter& printer, const std::string& name, const std::string& file_name,
                  int panel) {
-  printer.ImportFile(Format("GI\"%s\"\r\n", name.c_str()), file_name, panel);
+  CheckStoredName(name, "graphic", "A graphic name is needed.");
+  printer.ImportFile(
+      Format("GI\"%s\"\r\n", name.c_str()), file_name, panel, [&name](const std::string& bytes) {
+        // Only a whole two-colour picture may replace the user's file.
+        std::unique_ptr<TUniDIB> image;
+        const int code = LoadPCXBytes(bytes, image);
+        if (code != pcxOk) {
+          throw ETessera(
+              Format("Import failed: what the printer sent for \"%s\" is no complete "
+                     "PCX picture (%s, %zu bytes). Nothing was saved; try again, and "
+                     "check the port speed.",
+                     name.c_str(), PcxResultText(code), bytes.size()));
+        }
+        if (image->Colors != 2) {
+          throw ETessera(
+              Format("Import failed: the graphic \"%s\" is not a two-colour picture. "
+                     "Nothing was saved.",
+                     name.c_str()));
+        }
+      });
 }
 
 }  // namespace tessera

@@ -11,12 +11,15 @@ class TCPrinter;
 // first "." (so "/pics/LOGO.PCX" gives "LOGO").
 std::string GraphicNameFromFile(const std::string& path);
 
-// Deletes an older graphic of that name ("GK", its error answer not shown), then stores
-// the bytes with "GM" in one data block, progress in `panel`.
+// Checks the name and that the picture fits (free memory plus the old copy), deletes an
+// older graphic of that name ("GK", its error answer not shown), then stores the bytes with
+// "GM" in one data block, progress in `panel`. Raises ETessera when anything fails or the
+// printer refuses the graphic.
 void UploadGraphic(TCPrinter& printer, const std::string& name, const std::string& pcx_bytes,
                    int panel);
 
-// Asks the printer for a stored graphic ("GI" with the name) and saves it unchanged.
+// Asks the printer for a stored graphic ("GI" with the name) and saves it unchanged, only
+// when it is a complete two-colour PCX picture; otherwise the old file stays and it raises.
 void SaveGraphic(TCPrinter& printer, const std::string& name, const std::string& file_name,
                  int panel);
 

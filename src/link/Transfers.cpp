@@ -10,6 +10,8 @@ namespace tessera {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 void ShowProgress(int panel, const std::string& text) {
   if (panel == kNoPanel) return;
   Host().SetStatus(panel, text);
@@ -33,19 +35,27 @@ std::string ImportRefused(const std::string& answer) {
 }  // namespace
 
 void TCPrinter::UploadForm(const std::vector<std::string>& lines, int32_t code_page, int panel) {
+  read_failure_.clear();
+  LineAnswers.clear();
   Exchange([&] {
     Answer.clear();
     const size_t count = lines.size();
     for (size_t i = 0; i < count; ++i) {
       ShowProgress(panel, Format("Please wait, while uploading form %.2f %% ...",
                                  static_cast<double>(i) * 100.0 / static_cast<double>(count)));
+      CheckCancel();
       Host().Log("Commands>" + lines[i]);
-      Comm->WriteString(Translate(lines[i], code_page, TCodePageDirection::ToPrinter) + "\r\n");
+      const std::string sent = Translate(lines[i], code_page, TCodePageDirection::ToPrinter);
+      Comm->WriteString(sent + "\r\n");
       std::string answer;
-      ReadAnswer(answer, true, MaxAnswerBytes - std::min(Answer.size(), MaxAnswerBytes));
+      ReadAnswer(answer, true, Clock::now() + MaxAnswerTime, lines[i]);
       Host().Log("Answer>" + answer);
+      // A line the printer never took makes every later answer meaningless.
+      CheckAnswer(sent, answer, TAnswerCheck::EchoAndPrompt);
       Answer += answer;
+      LineAnswers.push_back(Translate(answer, code_page, TCodePageDirection::FromPrinter));
     }
+    Drain(count == 0 ? std::string() : lines.back());
     Answer = Translate(Answer, code_page, TCodePageDirection::FromPrinter);
   });
   ShowErrorAnswer();
@@ -53,23 +63,49 @@ void TCPrinter::UploadForm(const std::vector<std::string>& lines, int32_t code_p
 
 void TCPrinter::WriteDataBlock(const std::string& data, bool read_to_silence, int panel) {
   Answer.clear();
+  read_failure_.clear();
+  const std::string first_line = data.substr(0, data.find('\n'));
   Exchange([&] {
     Host().Log(Format("Writing data block (%zu bytes) ...", data.size()));
     for (size_t i = 0; i < data.size(); ++i) {
       Comm->WriteByte(static_cast<uint8_t>(data[i]));
-      if (i % 1024 == 0) ShowProgress(panel, Format("Uploaded %zu bytes", i));
+      if (i % 1024 == 0) {
+        ShowProgress(panel, Format("Uploaded %zu bytes", i));
+        CheckCancel();
+      }
     }
     Answer.clear();
-    ReadAnswer(Answer, !read_to_silence, MaxAnswerBytes);
+    // The device may still hold much of the block: the printer answers only after the last
+    // byte has crossed the line, so the quiet wait allows for that line time.
+    const auto line_time = std::chrono::duration_cast<std::chrono::milliseconds>(
+        CharacterTime() * static_cast<int64_t>(data.size()));
+    const int quiet_ms = Comm->ReadTimeout();
+    Comm->SetReadTimeout(
+        static_cast<int>(std::min<int64_t>(quiet_ms + line_time.count(), MaxAnswerTime.count())));
+    ReadAnswer(Answer, !read_to_silence, Clock::now() + MaxAnswerTime + line_time, first_line);
+    Comm->SetReadTimeout(quiet_ms);
     Host().Log("Answer>" + Answer);
+    if (!read_to_silence) Drain(first_line);
   });
+  if (!read_to_silence) CheckAnswer(first_line, Answer, TAnswerCheck::EchoAndPrompt);
   ShowErrorAnswer();
 }
 
-void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name, int panel) {
+void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name, int panel,
+                           const std::function<void(const std::string&)>& accept) {
   if (panel == kNoPanel) return;
   ShowProgress(panel, "Initalizing Import ...");
   Answer.clear();
+  read_failure_.clear();
+  const auto deadline = Clock::now() + MaxImportTime;
+  auto too_long = [&] {
+    if (Clock::now() <= deadline) return;
+    throw ENoAnswer(
+        Format("Import failed: the printer kept sending for more than %lld s. Nothing was saved; "
+               "check the port speed, then switch the printer off and on.",
+               static_cast<long long>(
+                   std::chrono::duration_cast<std::chrono::seconds>(MaxImportTime).count())));
+  };
   Exchange([&] {
     for (char c : cmd) Comm->WriteByte(static_cast<uint8_t>(c));
 
@@ -84,8 +120,13 @@ void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name,
         // What came back is no graphic: saving it would pass off noise as the picture.
         throw ETessera(ImportRefused(Answer));
       }
-      if (Answer.size() >= MaxAnswerBytes) AnswerTooLong();
+      too_long();
       Answer += c;
+      // Anything that is not the echo growing is not the echo.
+      if (echo.compare(0, Answer.size(), Answer) != 0) {
+        Answer += Drain(cmd);
+        throw ETessera(ImportRefused(Answer));
+      }
     }
 
     Answer.clear();
@@ -98,14 +139,16 @@ void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name,
         if (!e.QuietLine()) throw;
         break;
       }
-      if (Answer.size() >= MaxAnswerBytes) AnswerTooLong();
+      too_long();
       Answer += c;
       ++received;
       if (received % 1024 == 0) {
         ShowProgress(panel, Format("Received %zu bytes (%zu blocks)", received, received / 256));
+        CheckCancel();
       }
     }
   });
+  if (accept) accept(Answer);
   // Written beside the target and renamed over it, so a failure keeps the old file.
   WriteFileAtomically(file_name, Answer);
   ShowProgress(panel, "Import complete.");

@@ -39,6 +39,7 @@ inline TPtyPeer::TResponder ScriptedPrinter(std::function<std::string(const std:
 inline std::string AcceptAll(const std::string& line, char dip = '1') {
   if (line == "o")
     return std::string("NORVIK RK31\r\nDIP switches: ") + dip + "0000000" + kPromptNow;
+  if (line == "FI" || line == "GI") return "Listing\r\nFree: 4000" + kPromptNow;
   return kPromptNow;
 }
 

@@ -52,13 +52,14 @@ TEST_F(PrinterCommandsTest, StoreSendsTheSwitchQueryFkThenEveryLineFromFsToFe) {
 
   std::vector<std::string> expected = TemplateLines("BOX", 1);
   expected.insert(expected.end() - 1, "A16,96,0,2,1,1,N,\"\x80\xBF\"");
-  EXPECT_EQ(peer.Received(), "o\r\nFK\"BOX\"\r\n\r\n" + Sent(expected));
+  // The form listing comes before "FK", so nothing is deleted that cannot be replaced.
+  EXPECT_EQ(peer.Received(), "o\r\nFI\r\n\r\nFK\"BOX\"\r\n\r\n" + Sent(expected));
   EXPECT_EQ(editor_.GetFormName(), "BOX");
   EXPECT_TRUE(StatusShown("Saving to printer ..."));
   EXPECT_EQ(host_.status.back(), "1:Saved to printer.");
 }
 
-TEST_F(PrinterCommandsTest, RefusedLinesAreShownWithTheirAnswerAndStoringGoesOn) {
+TEST_F(PrinterCommandsTest, RefusedLinesMakeTheStoreFailWithTheirAnswers) {
   // The old form does not exist (its error stays hidden); the printer refuses one line.
   TPtyPeer peer(ScriptedPrinter([](const std::string& line) {
     if (line.rfind("FK", 0) == 0) return "ERROR: no form" + kPromptNow;
@@ -68,15 +69,22 @@ TEST_F(PrinterCommandsTest, RefusedLinesAreShownWithTheirAnswerAndStoringGoesOn)
   Load(TemplateLines("T", 1));
   TCPrinter& printer = Link(peer.DevicePath());
 
-  EXPECT_EQ(StoreTemplate(printer, editor_, "T"), 1);
-
-  // The link shows the answer itself, then the line "=" answer; never the FK error.
-  ASSERT_EQ(host_.messages.size(), 2u);
-  EXPECT_EQ(host_.messages[0], "R0,0\r\nERROR: bad line\r\n>\r");
-  EXPECT_EQ(host_.messages[1], "R0,0\r\n=R0,0\r\nERROR: bad line\r\n>\r");
+  try {
+    StoreTemplate(printer, editor_, "T");
+    FAIL() << "a refused line reported as stored";
+  } catch (const ETessera& e) {
+    // One failure naming each refused line with the printer's answer; never the FK error.
+    const std::string what = e.what();
+    EXPECT_NE(what.find("refused 1 line(s) of the form \"T\""), std::string::npos) << what;
+    EXPECT_NE(what.find("\nR0,0 = ERROR: bad line"), std::string::npos) << what;
+    EXPECT_EQ(what.find("no form"), std::string::npos) << what;
+  }
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(host_.errors.empty());
   EXPECT_TRUE(printer.ShowErrors);
+  // The printer is not left storing a form: the rest went out up to "FE".
   EXPECT_NE(peer.Received().find("FE\r\n"), std::string::npos);
-  EXPECT_EQ(host_.status.back(), "1:Saved to printer; 1 line(s) refused.");
+  EXPECT_EQ(host_.status.back(), "1:Saving to printer failed.");
 }
 
 TEST_F(PrinterCommandsTest, FirstDipSwitchAtZeroSendsLabelLengthZeroAndKeepsTheTemplates) {
@@ -260,7 +268,7 @@ TEST_F(PrinterCommandsTest, RunningOutOfValuesStopsBeforePrinting) {
   EXPECT_EQ(received.find("P1,1"), std::string::npos);
   // An empty line ends the printer's questions.
   EXPECT_EQ(received.substr(received.size() - 4), "\r\n\r\n");
-  EXPECT_EQ(host_.status.back(), "1:Printing failed.");
+  EXPECT_EQ(host_.status.back(), "1:Printing cancelled.");
 }
 
 TEST_F(PrinterCommandsTest, AValueWithALineBreakIsNotSent) {

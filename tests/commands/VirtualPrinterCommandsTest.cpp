@@ -78,10 +78,11 @@ TEST_F(VirtualPrinterCommandsTest, AStoredTemplateIsListedAndLoadsBackAsTheSameT
   ASSERT_EQ(StoreTemplate(link, editor_, "TWO"), 0);
   EXPECT_EQ(host_.status.back(), "1:Saved to printer.");
   const std::vector<std::string> commands = Commands();
-  ASSERT_GE(commands.size(), 3u);
+  ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ(commands[0], "o");
-  EXPECT_EQ(commands[1], "FK\"TWO\"\r\n");
-  EXPECT_EQ(commands[2], "FS\"TWO\"\r\n");
+  EXPECT_EQ(commands[1], "FI\r\n");
+  EXPECT_EQ(commands[2], "FK\"TWO\"\r\n");
+  EXPECT_EQ(commands[3], "FS\"TWO\"\r\n");
   EXPECT_EQ(commands.back(), "FE\r\n");
 
   const TPrinterInventory inventory = ReadPrinterInventory(link);

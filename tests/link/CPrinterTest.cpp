@@ -7,6 +7,7 @@
 
 #include "link/LinkFixture.h"
 #include "link/PtyPeer.h"
+#include "link/ScriptedPort.h"
 #include "platform/SettingsStore.h"
 
 namespace tessera {
@@ -80,19 +81,21 @@ TEST_F(CPrinterTest, AnswersEndOneCharacterAfterEitherPrompt) {
     TPtyPeer peer(Reply(c.sent));
     TCPrinter printer(TCPrinter::TSettingsMode::Transient);
     Attach(peer, printer);
-    printer.SendCommand("FI");
+    // The end rule alone; whether the answer holds an echo is checked elsewhere.
+    printer.SendCommand("FI", TCPrinter::kDefaultPrompt, 0, TAnswerCheck::None);
     EXPECT_EQ(printer.Answer, c.answer) << c.name;
     EXPECT_EQ(peer.Received(), "FI\r\n") << c.name;
   }
 }
 
-TEST_F(CPrinterTest, AnAnswerWithoutPromptEndsWhenTheLineGoesQuiet) {
-  TPtyPeer peer(Reply("no prompt here"));
+TEST_F(CPrinterTest, AnAnswerWithoutPromptEndsWhenTheLineGoesQuietAndIsAFailure) {
+  TPtyPeer peer(Reply("X\r\nno prompt here"));
   TCPrinter printer(TCPrinter::TSettingsMode::Transient);
   Attach(peer, printer);
-  printer.SendCommand("X");
-  EXPECT_EQ(printer.Answer, "no prompt here");
-  EXPECT_EQ(host_.log, (std::vector<std::string>{"Command>X", "Answer>no prompt here"}));
+  printer.SendCommand("X", TCPrinter::kDefaultPrompt, 0, TAnswerCheck::Echo);
+  EXPECT_EQ(printer.Answer, "X\r\nno prompt here");
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"Command>X", "Answer>X\r\nno prompt here"}));
+  EXPECT_THROW(printer.SendCommand("X"), ENoAnswer);
 }
 
 TEST_F(CPrinterTest, AnEmptyCommandSendsNothingAndReadsWhatComesUnasked) {
@@ -154,10 +157,11 @@ TEST_F(CPrinterTest, ErrorAnswersAreShownOnlyInUpperCaseAndWhileShowErrorsIsOn) 
     TPtyPeer peer(Reply(c.answer));
     TCPrinter printer(TCPrinter::TSettingsMode::Transient);
     Attach(peer, printer);
-    host_.messages.clear();
+    host_.errors.clear();
     printer.SetShowErrors(c.show_errors);
     printer.SendCommand("FK");
-    EXPECT_EQ(host_.messages,
+    EXPECT_TRUE(host_.messages.empty());
+    EXPECT_EQ(host_.errors,
               c.shown ? std::vector<std::string>{c.answer} : std::vector<std::string>{})
         << c.answer;
   }
@@ -244,20 +248,19 @@ TEST_F(CPrinterTest, FirstDipSwitchIsReadFromTheSwitchReport) {
 }
 
 TEST_F(CPrinterTest, AnEndlessAnswerIsCutOffWithAClearFailure) {
-  TPtyPeer peer([](std::string& pending) {
-    pending.clear();
-    return std::string(64 * 1024, 'x');
-  });
+  // Bytes keep coming, so no read ever times out: only the total time ends it.
+  std::string sent;
   TCPrinter printer(TCPrinter::TSettingsMode::Transient);
-  Attach(peer, printer);
-  printer.MaxAnswerBytes = 4096;
+  printer.PortFactory = [&sent]() -> std::unique_ptr<TCommPort> {
+    return std::make_unique<testing::TScriptedPort>("FI\r\nxxxxxxxx", sent, nullptr, true);
+  };
+  printer.MaxAnswerTime = std::chrono::milliseconds(200);
   try {
     printer.SendCommand("FI");
-    FAIL() << "an answer past the cap must fail";
-  } catch (const ETessera& e) {
-    EXPECT_NE(std::string(e.what()).find("4096 bytes"), std::string::npos) << e.what();
+    FAIL() << "an answer without end must fail";
+  } catch (const ENoAnswer& e) {
+    EXPECT_NE(std::string(e.what()).find("kept sending"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(printer.Answer.size(), 4096u);
   EXPECT_EQ(printer.Comm, nullptr);
 }
 

@@ -11,33 +11,12 @@
 #include "link/CPrinter.h"
 #include "link/CommPort.h"
 #include "link/LinkFixture.h"
+#include "link/ScriptedPort.h"
 
 namespace tessera {
 namespace {
 
-// Says the scripted bytes, then goes quiet; records what it was sent.
-class TScriptedPort : public TCommPort {
- public:
-  TScriptedPort(std::string answer, std::string& sent)
-      : TCommPort(std::string(), 9600), answer_(std::move(answer)), sent_(sent) {}
-  void Open() override {}
-  void Close() override {}
-  void Purge() override {}
-  void Write(const uint8_t* buffer, int32_t count) override {
-    sent_.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
-  }
-  void Read(uint8_t* buffer, int32_t count) override {
-    for (int32_t i = 0; i < count; ++i) {
-      if (at_ >= answer_.size()) throw ECommError("D", "quiet");
-      buffer[i] = static_cast<uint8_t>(answer_[at_++]);
-    }
-  }
-
- private:
-  std::string answer_;
-  std::string& sent_;
-  size_t at_ = 0;
-};
+using testing::TScriptedPort;
 
 class PortFactoryTest : public testing::LinkTest {};
 
@@ -56,7 +35,8 @@ TEST_F(PortFactoryTest, ScriptedAnswersFollowTheEndRuleAndTheSwitchReport) {
   EXPECT_EQ(printer.Answer, "FI\r\nForms\r\n>\r");  // one byte past the prompt, no more
   EXPECT_EQ(sent, "FI\r\n");
   EXPECT_TRUE(printer.FirstDipSwitchIsZero());
-  EXPECT_FALSE(printer.FirstDipSwitchIsZero());  // the report broke off after its marker
+  // A report that broke off after its marker is no answer at all.
+  EXPECT_THROW(printer.FirstDipSwitchIsZero(), ENoAnswer);
   EXPECT_EQ(next, answers.size());
 }
 

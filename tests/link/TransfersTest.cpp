@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../image/PcxFixture.h"
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
 #include "link/LinkFixture.h"
@@ -62,7 +63,9 @@ TEST_F(TransfersTest, UploadFormSendsEachLineAndReportsPercentages) {
   // All answers together, translated back, and the error shown once for the whole.
   EXPECT_NE(printer.Answer.find("A10,10,0,1,1,1,N,\"\xC0\"\r\nok"), std::string::npos);
   EXPECT_NE(printer.Answer.find("BAD\r\nERROR\r\n>\r"), std::string::npos);
-  EXPECT_EQ(host_.messages, std::vector<std::string>{printer.Answer});
+  EXPECT_EQ(host_.errors, std::vector<std::string>{printer.Answer});
+  ASSERT_EQ(printer.LineAnswers.size(), 4u);
+  EXPECT_EQ(printer.LineAnswers[2].substr(0, 10), "BAD\r\nERROR");
 }
 
 TEST_F(TransfersTest, UploadFormWithNoLinesSendsNothing) {
@@ -82,17 +85,18 @@ TEST_F(TransfersTest, WriteDataBlockSendsEveryByteAndReportsEachKilobyte) {
   TPtyPeer peer([&](std::string& pending) {
     if (pending.size() < data.size()) return std::string();
     pending.clear();
-    return std::string("\r\n>");
+    // The command line is echoed, the data is not.
+    return std::string("GM\"LOGO\",2494\r\n\r\n>");
   });
   TCPrinter& printer = PrinterOn(peer);
   printer.WriteDataBlock(data, false, 1);
   EXPECT_EQ(peer.Received(), data);
   EXPECT_EQ(host_.status, (std::vector<std::string>{"1:Uploaded 0 bytes", "1:Uploaded 1024 bytes",
                                                     "1:Uploaded 2048 bytes"}));
-  EXPECT_EQ(host_.log,
-            (std::vector<std::string>{"Writing data block (2500 bytes) ...", "Answer>\r\n>"}));
-  EXPECT_EQ(printer.Answer, "\r\n>");
-  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"Writing data block (2500 bytes) ...",
+                                                 "Answer>GM\"LOGO\",2494\r\n\r\n>"}));
+  EXPECT_EQ(printer.Answer, "GM\"LOGO\",2494\r\n\r\n>");
+  EXPECT_TRUE(host_.errors.empty());
 }
 
 TEST_F(TransfersTest, WriteDataBlockCanReadOnToSilenceAndKeepsTheAnswerRaw) {
@@ -103,7 +107,7 @@ TEST_F(TransfersTest, WriteDataBlockCanReadOnToSilenceAndKeepsTheAnswerRaw) {
   TCPrinter& printer = PrinterOn(peer);
   printer.WriteDataBlock("x", true, kNoPanel);
   EXPECT_EQ(printer.Answer, "\x80\r\n>more ERROR");
-  EXPECT_EQ(host_.messages, std::vector<std::string>{"\x80\r\n>more ERROR"});
+  EXPECT_EQ(host_.errors, std::vector<std::string>{"\x80\r\n>more ERROR"});
   EXPECT_TRUE(host_.status.empty());
 }
 
@@ -111,26 +115,34 @@ TEST_F(TransfersTest, UploadGraphicDeletesQuietlyThenStoresTheFile) {
   const std::string picture("\x0A\x05\x01\x01\x00", 5);
   const std::string store = "GM\"LOGO\",5\r\n" + picture;
   TPtyPeer peer([&](std::string& pending) {
+    if (pending.rfind("GI\r\n", 0) == 0) {
+      pending.clear();
+      return std::string("GI\r\nGraphics\r\nFree: 40\r\n>");
+    }
     if (pending.rfind("GK", 0) == 0 && pending.find('\n') != std::string::npos) {
       pending.clear();
-      return std::string("GK\r\nERROR no such graphic\r\n>.");
+      return std::string("GK\"LOGO\"\r\nERROR no such graphic\r\n>.");
     }
     if (pending.find(store) != std::string::npos) {
       pending.clear();
-      return std::string("\r\n>");
+      return std::string("GM\"LOGO\",5\r\n\r\n>");
     }
     return std::string();
   });
   TCPrinter& printer = PrinterOn(peer);
   UploadGraphic(printer, GraphicNameFromFile("/pics/LOGO.1.PCX"), picture, kNoPanel);
-  EXPECT_EQ(peer.Received(), "GK\"LOGO\"\r\n\r\n" + store);
-  EXPECT_TRUE(host_.messages.empty()) << "the deletion's error answer is expected";
+  // The free memory first, so the old copy is deleted only when the new one fits.
+  EXPECT_EQ(peer.Received(), "GI\r\n\r\nGK\"LOGO\"\r\n\r\n" + store);
+  EXPECT_TRUE(host_.errors.empty()) << "the deletion's error answer is expected";
   EXPECT_TRUE(printer.ShowErrors);
-  EXPECT_EQ(printer.Answer, "\r\n>");
+  EXPECT_EQ(printer.Answer, "GM\"LOGO\",5\r\n\r\n>");
 }
 
 TEST_F(TransfersTest, ImportFileSavesExactlyTheBytesAfterTheEcho) {
-  const std::string picture = Pattern(3000);
+  const std::string picture = testing::OneBitPcx(testing::NoisePicture(160, 100, 3));
+  // Two progress texts: past 1024 and 2048 bytes, short of 3072.
+  ASSERT_GE(picture.size(), 2048u);
+  ASSERT_LT(picture.size(), 3072u);
   TPtyPeer peer([&](std::string& pending) {
     if (pending.find('\n') == std::string::npos) return std::string();
     std::string out = pending + "\r" + picture;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../image/PcxFixture.h"
 #include "emulator/VirtualPrinter.h"
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
@@ -119,8 +120,8 @@ TEST_F(VirtualPrinterLinkTest, AnswersEndOneCharacterAfterThePromptOrAtTheQuietL
   link->SendCommand("FI");
   EXPECT_EQ(link->Answer.rfind("FI\r\n", 0), 0u) << link->Answer;
   EXPECT_EQ(link->Answer.substr(link->Answer.size() - 3), "\r\n>");
-  // An empty command sends nothing, so nothing comes back.
-  link->SendCommand("");
+  // An empty command sends nothing, so nothing comes back: that is no answer.
+  EXPECT_THROW(link->SendCommand(""), ENoAnswer);
   EXPECT_EQ(link->Answer, "");
   EXPECT_EQ(host_.log.back(), "Answer>");
 }
@@ -129,14 +130,14 @@ TEST_F(VirtualPrinterLinkTest, ErrorAnswersAreShownOnlyWithShowErrorsOn) {
   StartPrinter();
   auto link = Link();
   link->SendCommand("FK\"NOPE\"\r\n");
-  ASSERT_EQ(host_.messages.size(), 1u);
-  EXPECT_NE(host_.messages[0].find("ERROR"), std::string::npos);
+  ASSERT_EQ(host_.errors.size(), 1u);
+  EXPECT_NE(host_.errors[0].find("ERROR"), std::string::npos);
   {
     TShowErrorsScope quiet(*link, false);
     link->SendCommand("GK\"NOPE\"\r\n");
     EXPECT_NE(link->Answer.find("ERROR"), std::string::npos);
   }
-  EXPECT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.errors.size(), 1u);
   EXPECT_TRUE(link->ShowErrors);
 }
 
@@ -156,9 +157,10 @@ TEST_F(VirtualPrinterLinkTest, StoresFormsAndGraphicsAndListsThem) {
   UploadGraphic(*link, "LOGO", logo, 1);
   EXPECT_EQ(host_.status, (std::vector<std::string>{"1:Uploaded 0 bytes", "1:Uploaded 1024 bytes",
                                                     "1:Uploaded 2048 bytes"}));
-  EXPECT_EQ(host_.log[2], "Writing data block (2500 bytes) ...");
+  EXPECT_NE(std::find(host_.log.begin(), host_.log.end(), "Writing data block (2500 bytes) ..."),
+            host_.log.end());
   UploadGraphic(*link, "ARROW", Pattern(300), kNoPanel);
-  EXPECT_TRUE(host_.messages.empty()) << host_.messages.front();
+  EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
 
   host_.status.clear();
   link->UploadForm({"FS\"SHELF\"", "D8", "A10,10,0,1,1,1,N,\"SHELF\"", "FE"}, 0, 1);
@@ -167,7 +169,7 @@ TEST_F(VirtualPrinterLinkTest, StoresFormsAndGraphicsAndListsThem) {
                                       "1:Please wait, while uploading form 25.00 % ...",
                                       "1:Please wait, while uploading form 50.00 % ...",
                                       "1:Please wait, while uploading form 75.00 % ..."}));
-  EXPECT_TRUE(host_.messages.empty()) << host_.messages.front();
+  EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
 
   const TPrinterInventory inventory = ReadPrinterInventory(*link);
   ASSERT_TRUE(inventory.Ok) << inventory.Failure;
@@ -196,7 +198,9 @@ TEST_F(VirtualPrinterLinkTest, StoresFormsAndGraphicsAndListsThem) {
 TEST_F(VirtualPrinterLinkTest, ImportSavesAStoredGraphicByteForByte) {
   StartPrinter();
   auto link = Link();
-  const std::string picture = Pattern(3000);
+  const std::string picture = testing::OneBitPcx(testing::NoisePicture(160, 100, 3));
+  ASSERT_GE(picture.size(), 2048u);
+  ASSERT_LT(picture.size(), 3072u);
   UploadGraphic(*link, "PIC", picture, kNoPanel);
   host_.status.clear();
   const std::string target = Dir() + "/PIC.PCX";
@@ -224,7 +228,7 @@ TEST_F(VirtualPrinterLinkTest, PullingThePlugMidUploadFailsWithoutHanging) {
 TEST_F(VirtualPrinterLinkTest, PullingThePlugMidImportKeepsTheOldFile) {
   StartPrinter();
   auto link = Link();
-  UploadGraphic(*link, "PIC", Pattern(60000), kNoPanel);
+  UploadGraphic(*link, "PIC", Pattern(6000), kNoPanel);
   const std::string target = Dir() + "/PIC.PCX";
   std::ofstream(target) << "the user's old picture";
   TStatusTrigger host("Received 2048", [&] { printer_->Stop(); });

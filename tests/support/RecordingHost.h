@@ -27,6 +27,10 @@ class TRecordingHost : public THost {
   }
   void SetProgress(const std::string& text) override { progress.push_back(text); }
   void ProcessEvents() override { ++process_events; }
+  // Asks to cancel once ProcessEvents has been called `cancel_after_events` times.
+  bool CancelRequested() override {
+    return cancel_after_events >= 0 && process_events >= cancel_after_events;
+  }
   bool EditElement(TPrinterAbstract& element, int page) override {
     edits.push_back({&element, page});
     return edit_answer;
@@ -37,6 +41,7 @@ class TRecordingHost : public THost {
   int process_events = 0;
   TConfirmResult confirm_answer = TConfirmResult::Yes;
   bool edit_answer = true;
+  int cancel_after_events = -1;  // never
 
  private:
   TScopedHost scope_{this};
