@@ -19,6 +19,12 @@ mkdir -p "$WORK/config" "$WORK/labels"
 PRINTER_PID=$!
 for _ in $(seq 50); do [ -e "$WORK/printer" ] && break; sleep 0.1; done
 
+# The examples' stored graphics, any two-colour picture will do.
+for graphic in NVLOGO EAC; do
+  "$CLI_BIN/tessera-cli" printer upload-graphic fuzz/corpus/pcx/mono-100-wide-14-bpl.pcx \
+    --name "$graphic" --device "$WORK/printer" --speed "$SPEED" >/dev/null
+done
+
 # Values for every variable prompt an example asks (extra ones are reported, not sent).
 VARS=(--var ORDER-1 --var "Someone" --var 12 --var 1)
 

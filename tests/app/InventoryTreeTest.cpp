@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../image/PcxFixture.h"
 #include "GuiTestSupport.h"
 #include "app/Application.h"
 #include "app/InventoryItem.h"
@@ -36,6 +37,11 @@ std::string Bytes(size_t count, char seed) {
   return bytes;
 }
 
+// A two-colour picture of 1,101 bytes (5 blocks): only whole pictures are saved.
+std::string Seal() {
+  return testing::OneBitPcx(testing::NoisePicture(64, 90, 3));
+}
+
 std::vector<QString> Children(const QTreeWidgetItem* node) {
   std::vector<QString> texts;
   for (int i = 0; i < node->childCount(); ++i) texts.push_back(node->child(i)->text(0));
@@ -54,7 +60,7 @@ class InventoryTreeTest : public ::testing::Test {
     CPrinter().DevicePath = printer_->DevicePath();
 
     UploadGraphic(CPrinter(), "LOGO", Bytes(700, 'L'), kNoPanel);
-    UploadGraphic(CPrinter(), "SEAL", Bytes(1100, 'S'), kNoPanel);
+    UploadGraphic(CPrinter(), "SEAL", Seal(), kNoPanel);
     TPageEditor editor;
     std::string text = "FS\"SHIP\"\r\nQ400,40\r\n";
     for (int i = 0; i < 12; ++i)
@@ -206,7 +212,7 @@ TEST_F(InventoryTreeTest, SavePcxWritesTheStoredBytesWithTheWindowDisabledMeanwh
   main().PopupMenu1->actions()[4]->trigger();
 
   EXPECT_EQ(proposed, "SEAL.PCX");
-  EXPECT_EQ(ReadFile(path), Bytes(1100, 'S'));
+  EXPECT_EQ(ReadFile(path), Seal());
   EXPECT_TRUE(disabled_meanwhile);
   EXPECT_TRUE(main().isEnabled());
 
