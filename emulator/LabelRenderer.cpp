@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -71,8 +71,8 @@ std::unique_ptr<TBitmap> GraphicBitmap(const std::string& name, const std::strin
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
   if (error) {
-    throw EInOutError("Cannot print graphic " + name + ": no temporary folder (" +
-                      error.message() + "); set TMPDIR to an existing folder");
+    throw EInOutError("Cannot print graphic " + name + ": no temporary folder (" + error.message() +
+                      "); set TMPDIR to an existing folder");
   }
   std::string path = (folder / "tessera-printer-XXXXXX").string();
   int fd = mkstemp(path.data());

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -106,7 +106,10 @@ class TPngFolderOutput : public TLabelOutput {
  public:
   TPngFolderOutput(const TPrinterStore& store, bool sense_length, std::string folder,
                    std::mutex& mutex, std::vector<std::string>& printed)
-      : renderer_(store, sense_length), folder_(std::move(folder)), mutex_(mutex), printed_(printed) {
+      : renderer_(store, sense_length),
+        folder_(std::move(folder)),
+        mutex_(mutex),
+        printed_(printed) {
     if (folder_.empty()) return;
     std::error_code error;
     fs::create_directories(folder_, error);
@@ -153,8 +156,9 @@ struct TVirtualPrinter::TState {
         interpreter(store, clock, output,
                     {options.dip, options.identity, options.speed, options.refuse,
                      options.hang_up_on, options.trailing}),
-        faulty(interpreter, {options.fault, options.stall_after, options.stall_seconds,
-                             options.hang_up_after}) {}
+        faulty(interpreter,
+               {options.fault, options.stall_after, options.stall_seconds, options.hang_up_after}) {
+  }
 
   TPrinterStore store;
   TPrinterClock clock;

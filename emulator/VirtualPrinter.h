@@ -25,13 +25,13 @@ struct TVirtualPrinterOptions {
 
   // Faults on demand (see docs/virtual-printer.md).
   TFaultMode fault = TFaultMode::None;
-  std::string refuse;          // command lines starting with this answer "ERROR: refused"
-  int64_t stall_after = 0;     // bytes of each answer before the line goes quiet (0: never)
-  double stall_seconds = 0;    // how long it stays quiet then
-  int64_t hang_up_after = 0;   // received bytes before the printer dies (0: never)
-  std::string hang_up_on;      // a command line starting with this makes it die
-  bool trailing = false;       // one space after every prompt
-  bool sense_length = false;   // a label whose "Q" says 0 is as long as its elements need
+  std::string refuse;         // command lines starting with this answer "ERROR: refused"
+  int64_t stall_after = 0;    // bytes of each answer before the line goes quiet (0: never)
+  double stall_seconds = 0;   // how long it stays quiet then
+  int64_t hang_up_after = 0;  // received bytes before the printer dies (0: never)
+  std::string hang_up_on;     // a command line starting with this makes it die
+  bool trailing = false;      // one space after every prompt
+  bool sense_length = false;  // a label whose "Q" says 0 is as long as its elements need
 };
 
 class TVirtualPrinter {

@@ -54,10 +54,10 @@ TEST_F(LabelRendererTest, SensedLengthCoversEveryElement) {
   // Each label's lowest dot, seen on the longest paper, plus the margin.
   const std::vector<std::vector<std::string>> sensed = {
       {"X8,8,2,370,300"},
-      {"LO8,500,100,4"},                  // below the default length
-      {"X8,8,2,370,300", "R0,100"},       // moved by the reference point
-      {"A8,1000,0,2,1,1,N,\"Hi\""},       // text
-      {"LE8,3000,50,3"},                  // an exclusive line alone still counts
+      {"LO8,500,100,4"},             // below the default length
+      {"X8,8,2,370,300", "R0,100"},  // moved by the reference point
+      {"A8,1000,0,2,1,1,N,\"Hi\""},  // text
+      {"LE8,3000,50,3"},             // an exclusive line alone still counts
   };
   for (std::vector<std::string> lines : sensed) {
     lines.insert(lines.begin(), "Q4000,24");
