@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "emulator/EmulatorSupport.h"
+#include "emulator/OutputQueue.h"
 
 namespace tessera {
 namespace {
@@ -148,6 +149,36 @@ TEST(FaultyPrinterTest, ModeNamesReadBack) {
   }
   TFaultMode read;
   EXPECT_FALSE(ParseFaultMode("noisy", read));
+}
+
+}  // namespace
+}  // namespace tessera
+
+namespace tessera {
+namespace {
+
+TEST(OutputQueueTest, BytesComeOutInOrderWithTheirStallPoints) {
+  // Long enough to be compacted on the way; the stalls sit in the second and third reply.
+  std::string all;
+  TOutputQueue queue;
+  for (int i = 0; i < 3; ++i) {
+    TReply reply;
+    for (int k = 0; k < 50000; ++k) reply.bytes += static_cast<char>('a' + (k + i) % 26);
+    if (i > 0) reply.stalls = {100, 50000};
+    all += reply.bytes;
+    queue.Append(reply);
+  }
+  std::string out;
+  std::vector<size_t> stalled_at;
+  for (size_t step = 1; queue.Size() > 0; step = step % 7000 + 13) {
+    if (queue.TakeStall()) stalled_at.push_back(out.size());
+    const size_t take = std::min({step, queue.Size(), queue.UntilStall()});
+    out.append(queue.Data(), take);
+    queue.Consume(take);
+  }
+  EXPECT_TRUE(queue.TakeStall());  // the last point is at the very end
+  EXPECT_EQ(out, all);
+  EXPECT_EQ(stalled_at, (std::vector<size_t>{50100, 100000, 100100}));
 }
 
 }  // namespace
