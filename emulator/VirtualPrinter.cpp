@@ -265,11 +265,12 @@ void TVirtualPrinter::RemoveLink() {
 
 void TVirtualPrinter::HangUp() {
   // Like pulling the cable: the program's descriptor reports a hang-up and the device
-  // goes away with the master side.
+  // goes away with the master side. The link and the flag go first, so that whoever sees
+  // the hang-up finds them in step with it.
+  hung_up_ = true;
+  RemoveLink();
   CloseFd(master_);
   CloseFd(keeper_);
-  RemoveLink();
-  hung_up_ = true;
 }
 
 void TVirtualPrinter::Serve() {
