@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -16,7 +18,9 @@
 #include "model/PrinterImage.h"
 #include "model/PrinterLine.h"
 #include "model/PrinterText.h"
+#include "model/Toolkit.h"
 #include "platform/Canvas.h"
+#include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 
@@ -64,9 +68,18 @@ std::string ExpandedText(const std::vector<std::string>& lines, const TLabelFiel
 
 std::unique_ptr<TBitmap> GraphicBitmap(const std::string& name, const std::string& bytes) {
   // The PCX reader works on files: hand it a private temporary copy.
-  std::string path = (std::filesystem::temp_directory_path() / "tessera-printer-XXXXXX").string();
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) {
+    throw EInOutError("Cannot print graphic " + name + ": no temporary folder (" + error.message() +
+                      "); set TMPDIR to an existing folder");
+  }
+  std::string path = (folder / "tessera-printer-XXXXXX").string();
   int fd = mkstemp(path.data());
-  if (fd < 0) throw EInOutError("Cannot create a temporary file for graphic " + name);
+  if (fd < 0) {
+    throw EInOutError("Cannot print graphic " + name + ": cannot create a temporary file in " +
+                      folder.string() + " (" + std::strerror(errno) + ")");
+  }
   bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   ::close(fd);
   std::unique_ptr<TBitmap> bitmap;
@@ -75,7 +88,7 @@ std::unique_ptr<TBitmap> GraphicBitmap(const std::string& name, const std::strin
   } catch (const ETessera&) {
     bitmap.reset();
   }
-  std::filesystem::remove(path);
+  std::filesystem::remove(path, error);
   if (!bitmap) throw ETessera("graphic " + name + " is not a two-colour PCX picture");
   return bitmap;
 }
@@ -90,16 +103,42 @@ void Invert(TBitmap& bitmap, const TRect& r) {
   }
 }
 
+// The last row of the bitmap with a black dot, or -1.
+int32_t LowestBlackRow(const TBitmap& bitmap) {
+  for (int32_t y = bitmap.Height() - 1; y >= 0; --y) {
+    for (int32_t x = 0; x < bitmap.Width(); ++x) {
+      if (bitmap.IsBlack(x, y)) return y;
+    }
+  }
+  return -1;
+}
+
 // An exclusive-or line: drawn alone, then every black dot of it flips the label's dot.
-void DrawXorLine(TPrinterAbstract& line, TBitmap& label) {
+// Its lowest dot is kept in *lowest when given: a flipped dot is still part of the label.
+void DrawXorLine(TPrinterAbstract& line, TBitmap& label, int32_t* lowest) {
   TBitmap scratch(label.Width(), label.Height());
   TCanvas canvas(scratch);
   line.Draw(canvas);
+  if (lowest) *lowest = std::max(*lowest, LowestBlackRow(scratch));
   for (int32_t y = 0; y < label.Height(); ++y) {
     for (int32_t x = 0; x < label.Width(); ++x) {
       if (scratch.IsBlack(x, y)) label.SetPixel(x, y, label.IsBlack(x, y) ? clWhite : clBlack);
     }
   }
+}
+
+// Whether the label's "Q" line leaves the length to the printer (says 0).
+bool LengthLeftToPrinter(const std::vector<std::string>& lines) {
+  bool sensed = false;
+  for (const std::string& raw : lines) {
+    const std::string line = TrimControls(raw);
+    if (line.empty() || line[0] != 'Q') continue;
+    std::string rest = line.substr(1), field;
+    NextField(rest, ",", field);
+    int32_t length = -1;
+    sensed = TryStrToInt(TrimControls(field), length) && length == 0;
+  }
+  return sensed;
 }
 
 TBitmap Rotated180(const TBitmap& source) {
@@ -138,17 +177,21 @@ TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
   TMemoryStream body(ExpandedText(lines, fields, settings.CodePage));
   elements.LoadFromStream(body);
 
-  const int32_t length = std::clamp(settings.YSize, 1, kMaxLabelLength);
+  // A sensed label is drawn on the longest paper and cut below its lowest dot.
+  const bool sensed = sense_length_ && LengthLeftToPrinter(lines);
+  const int32_t length = sensed ? kMaxLabelLength : std::clamp(settings.YSize, 1, kMaxLabelLength);
+  int32_t lowest = -1;
   TBitmap label(kPrintWidth, length);
   TCanvas canvas(label);
+  const int64_t dx = settings.MarginLeft, dy = settings.MarginTop;
   for (int i = 0; i < elements.Count(); ++i) {
     TPrinterAbstract& element = elements.Items(i);
-    // The reference point moves the whole label.
-    element.X += settings.MarginLeft;
-    element.Y += settings.MarginTop;
+    // The reference point moves the whole label; both may sit anywhere in 32 bits.
+    element.X = Near(element.X + dx);
+    element.Y = Near(element.Y + dy);
     if (auto* box = dynamic_cast<TPrinterBox*>(&element)) {
-      box->Right += settings.MarginLeft;
-      box->Bottom += settings.MarginTop;
+      box->Right = Near(box->Right + dx);
+      box->Bottom = Near(box->Bottom + dy);
     }
     if (auto* image = dynamic_cast<TPrinterImage*>(&element)) {
       const std::string* bytes = store_.Find(TStoreKind::Graphic, image->Name);
@@ -159,12 +202,23 @@ TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
     canvas.copy_mode = TCopyMode::SrcAnd;
     auto* line = dynamic_cast<TPrinterLine*>(&element);
     if (line && line->XorMode) {
-      DrawXorLine(*line, label);
+      DrawXorLine(*line, label, sensed ? &lowest : nullptr);
       continue;
     }
     element.Draw(canvas);
     auto* text = dynamic_cast<TPrinterText*>(&element);
     if (text && text->Reverse) Invert(label, text->Bounds);
+  }
+  if (sensed) {
+    lowest = std::max(lowest, LowestBlackRow(label));
+    // Nothing to feed by: the label gets the length it would have had without sensing.
+    const int32_t cut =
+        lowest < 0 ? settings.YSize : std::min(lowest + 1 + kSensedLabelMargin, kMaxLabelLength);
+    TBitmap cropped(kPrintWidth, std::clamp(cut, 1, kMaxLabelLength));
+    for (int32_t y = 0; y < cropped.Height(); ++y) {
+      for (int32_t x = 0; x < kPrintWidth; ++x) cropped.SetPixel(x, y, label.Pixel(x, y));
+    }
+    label = std::move(cropped);
   }
   return settings.Direction ? Rotated180(label) : label;
 }

@@ -13,7 +13,10 @@ namespace tessera {
 
 class TLabelRenderer {
  public:
-  explicit TLabelRenderer(const TPrinterStore& store) : store_(store) {}
+  // With sense_length, a label whose "Q" line gives the length 0 is as long as its
+  // elements need (the printer senses the end of the label) instead of the default.
+  explicit TLabelRenderer(const TPrinterStore& store, bool sense_length = false)
+      : store_(store), sense_length_(sense_length) {}
 
   // The label, kPrintWidth dots wide and as long as its "Q" line says. Raises ETessera
   // when a line cannot be read or a graphic is missing or not a two-colour PCX picture.
@@ -21,7 +24,11 @@ class TLabelRenderer {
 
  private:
   const TPrinterStore& store_;
+  bool sense_length_;
 };
+
+// Dots a sensed label runs on below its lowest element.
+inline constexpr int32_t kSensedLabelMargin = 8;
 
 // Bytes of the printer's code page back to the program's (Windows-1251), which is what
 // the font's table is laid out for.

@@ -1,6 +1,7 @@
 #include "emulator/PrinterInterpreter.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "emulator/LabelLines.h"
 #include "model/PageSettings.h"
@@ -75,10 +76,11 @@ TPrinterInterpreter::TPrinterInterpreter(TPrinterStore& store, TPrinterClock& cl
 std::string TPrinterInterpreter::Feed(std::string_view bytes) {
   std::string out;
   for (char c : bytes) {
+    if (hung_up_) break;
     if (data_remaining_ > 0) {
       // Raw data is not echoed: the sender writes it all before it reads anything.
       if (!data_refused_) data_ += c;
-      if (--data_remaining_ == 0) out += FinishData();
+      if (--data_remaining_ == 0) out += Trailed(FinishData());
       continue;
     }
     out += c;
@@ -86,11 +88,19 @@ std::string TPrinterInterpreter::Feed(std::string_view bytes) {
       std::string line;
       line.swap(line_);
       while (!line.empty() && line.back() == '\r') line.pop_back();
+      raw_answer_ = false;
       if (line_overflow_) {
         line_overflow_ = false;
-        out += Error(Format("line longer than %zu bytes", kMaxLine));
+        out += Trailed(Error(Format("line longer than %zu bytes", kMaxLine)));
       } else {
-        out += HandleLine(line);
+        std::string answer;
+        try {
+          answer = HandleLine(line);
+        } catch (const std::exception& error) {
+          // Whatever went wrong inside, the printer answers and goes on reading.
+          answer = Error(error.what());
+        }
+        out += Trailed(std::move(answer));
       }
     } else if (line_.size() < kMaxLine) {
       line_ += c;
@@ -102,14 +112,28 @@ std::string TPrinterInterpreter::Feed(std::string_view bytes) {
 }
 
 std::string TPrinterInterpreter::LineQuiet() {
-  if (data_remaining_ == 0) return {};
+  if (data_remaining_ == 0 || hung_up_) return {};
   data_remaining_ = 0;
   data_.clear();
-  return Error("data block incomplete, dropped");
+  return Trailed(Error("data block incomplete, dropped"));
+}
+
+std::string TPrinterInterpreter::Trailed(std::string answer) const {
+  if (options_.trailing && !raw_answer_ && answer.ends_with(kPrompt)) answer += ' ';
+  return answer;
 }
 
 std::string TPrinterInterpreter::HandleLine(const std::string& line) {
   if (asking_) return HandleValue(line);
+  const std::string t = TrimControls(line);
+  auto starts = [&t](const std::string& prefix) {
+    return !prefix.empty() && t.compare(0, prefix.size(), prefix) == 0;
+  };
+  if (starts(options_.hang_up_on)) {
+    hung_up_ = true;
+    return {};
+  }
+  if (starts(options_.refuse)) return Error("refused");
   if (storing_) return HandleFormLine(line);
   return HandleCommand(line);
 }
@@ -264,6 +288,7 @@ std::string TPrinterInterpreter::GraphicCommand(const std::string& t) {
       if (!bytes) return Error("no graphic " + Shown(name));
       // A CR, then the picture exactly as stored, then nothing: the reader saves
       // everything up to the quiet line.
+      raw_answer_ = true;
       return "\r" + *bytes;
     }
     case 'K':
@@ -491,7 +516,7 @@ std::string TPrinterInterpreter::Print(const std::string& args) {
   for (int32_t set = 0; set < sets; ++set) {
     try {
       output_.Print(lines, FieldsNow(fields), copies);
-    } catch (const ETessera& error) {
+    } catch (const std::exception& error) {
       return Error(error.what());
     }
     for (const TField& f : fields) {

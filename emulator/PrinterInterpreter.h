@@ -30,6 +30,12 @@ struct TInterpreterOptions {
   std::string dip = "00000000";
   std::string identity = "NORVIK RK31 virtual printer";
   int32_t speed = 9600;
+  // A command line that starts with this text answers "ERROR: refused" (empty: none).
+  std::string refuse;
+  // A command line that starts with this text makes the printer hang up (empty: none).
+  std::string hang_up_on;
+  // One space after every ">" prompt.
+  bool trailing = false;
 };
 
 class TPrinterInterpreter {
@@ -52,6 +58,8 @@ class TPrinterInterpreter {
   bool ReceivingData() const { return data_remaining_ > 0; }
   bool AskingValues() const { return asking_; }
   bool StoringForm() const { return storing_; }
+  // A hang-up command arrived: the printer takes and answers nothing more.
+  bool HungUp() const { return hung_up_; }
 
  private:
   enum class TSource { None, Immediate, Stored };
@@ -78,6 +86,7 @@ class TPrinterInterpreter {
   std::string SetClock(const std::string& args);
   std::string SwitchReport();
   std::string FinishData();
+  std::string Trailed(std::string answer) const;
 
   const std::vector<std::string>& SourceLines() const;
   std::vector<TField> SourceFields() const;
@@ -92,6 +101,8 @@ class TPrinterInterpreter {
 
   std::string line_;
   bool line_overflow_ = false;
+  bool hung_up_ = false;
+  bool raw_answer_ = false;  // the answer is stored bytes, not text with a prompt
 
   // "FS" ... "FE"
   bool storing_ = false;

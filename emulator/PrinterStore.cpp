@@ -1,7 +1,9 @@
 #include "emulator/PrinterStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/Errors.h"
@@ -55,7 +57,24 @@ bool Between(const std::string& file, const std::string& prefix, const std::stri
   return true;
 }
 
+bool AllOf(const std::string& text, int (*test)(int)) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [test](char c) {
+    return test(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
 }  // namespace
+
+bool IsStaleTemporaryName(const std::string& name) {
+  constexpr std::string_view kMark = ".tmp-";
+  const size_t mark = name.rfind(kMark);
+  if (mark == std::string::npos || mark == 0) return false;
+  const std::string tail = name.substr(mark + kMark.size());
+  // ".NAME.tmp-XXXXXX", as the atomic writer names its files now.
+  if (name[0] == '.' && mark > 1 && tail.size() == 6 && AllOf(tail, std::isalnum)) return true;
+  // "NAME.tmp-<pid>", as it named them before.
+  return AllOf(tail, std::isdigit);
+}
 
 TPrinterStore::TPrinterStore(std::string folder, int32_t capacity_blocks)
     : folder_(std::move(folder)), capacity_blocks_(std::max<int32_t>(capacity_blocks, 0)) {
@@ -127,7 +146,14 @@ void TPrinterStore::LoadFolder() {
   if (error) throw EInOutError(Format("Cannot create the folder %s", folder_.c_str()));
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder_, error)) {
-    if (entry.is_regular_file(error)) files.push_back(entry.path());
+    if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+    // A writer that died between writing and renaming left this behind; nobody will
+    // ever rename it now.
+    if (IsStaleTemporaryName(entry.path().filename().string())) {
+      fs::remove(entry.path(), error);
+      continue;
+    }
+    files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   const uint64_t capacity_bytes = uint64_t{static_cast<uint32_t>(capacity_blocks_)} * kBlockSize;

@@ -18,7 +18,8 @@ class TPrinterStore {
   static constexpr size_t kMaxNameLength = 8;
 
   // An empty folder keeps everything in memory only. Files in the folder that do not
-  // fit the memory, or whose names are not ours, are left alone and not loaded.
+  // fit the memory, or whose names are not ours, are left alone and not loaded; stale
+  // temporary files of interrupted writes (see IsStaleTemporaryName) are removed.
   TPrinterStore(std::string folder, int32_t capacity_blocks);
 
   // Names the listing can show: 1 to 8 bytes, no control characters or double quotes,
@@ -56,5 +57,9 @@ class TPrinterStore {
   TObjects forms_;
   TObjects graphics_;
 };
+
+// ".NAME.tmp-XXXXXX" (six letters or digits) and "NAME.tmp-<digits>": what an atomic
+// write leaves behind when it is interrupted.
+bool IsStaleTemporaryName(const std::string& name);
 
 }  // namespace tessera

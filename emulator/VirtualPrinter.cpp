@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "emulator/LabelRenderer.h"
+#include "emulator/OutputQueue.h"
 #include "emulator/PrinterClock.h"
 #include "emulator/PrinterInterpreter.h"
 #include "emulator/PrinterStore.h"
@@ -32,8 +34,8 @@ namespace {
 
 // A data block that stops arriving for this long has lost its sender.
 constexpr auto kDataQuiet = std::chrono::seconds(3);
-// Answers nobody reads for this long are dropped (the program has closed the port).
-constexpr auto kOutputStall = std::chrono::seconds(2);
+// Longest stall a fault may ask for.
+constexpr double kMaxStallSeconds = 3600;
 
 struct TSpeed {
   int32_t baud;
@@ -62,9 +64,12 @@ void CloseFd(int& fd) {
 // after the highest number already in the folder, so nothing is ever overwritten.
 class TPngFolderOutput : public TLabelOutput {
  public:
-  TPngFolderOutput(const TPrinterStore& store, std::string folder, std::mutex& mutex,
-                   std::vector<std::string>& printed)
-      : renderer_(store), folder_(std::move(folder)), mutex_(mutex), printed_(printed) {
+  TPngFolderOutput(const TPrinterStore& store, bool sense_length, std::string folder,
+                   std::mutex& mutex, std::vector<std::string>& printed)
+      : renderer_(store, sense_length),
+        folder_(std::move(folder)),
+        mutex_(mutex),
+        printed_(printed) {
     if (folder_.empty()) return;
     std::error_code error;
     fs::create_directories(folder_, error);
@@ -107,13 +112,19 @@ struct TVirtualPrinter::TState {
   TState(const TVirtualPrinterOptions& options, std::mutex& mutex,
          std::vector<std::string>& printed)
       : store(options.store_dir, options.memory_blocks),
-        output(store, options.output_dir, mutex, printed),
-        interpreter(store, clock, output, {options.dip, options.identity, options.speed}) {}
+        output(store, options.sense_length, options.output_dir, mutex, printed),
+        interpreter(store, clock, output,
+                    {options.dip, options.identity, options.speed, options.refuse,
+                     options.hang_up_on, options.trailing}),
+        faulty(interpreter,
+               {options.fault, options.stall_after, options.stall_seconds, options.hang_up_after}) {
+  }
 
   TPrinterStore store;
   TPrinterClock clock;
   TPngFolderOutput output;
   TPrinterInterpreter interpreter;
+  TFaultyPrinter faulty;
 };
 
 bool SupportedSpeed(int32_t speed) {
@@ -132,8 +143,20 @@ TVirtualPrinter::TVirtualPrinter(TVirtualPrinterOptions options) : options_(std:
     throw ETessera("DIP switches are 1 to 16 digits 0 or 1, for example 00000000");
   }
   if (options_.memory_blocks < 1) throw ETessera("The printer needs at least one memory block");
-  for (char c : options_.identity) {
-    if (c == '\r' || c == '\n') throw ETessera("The identity must be one line");
+  auto one_line = [](const std::string& text) {
+    return text.find_first_of("\r\n") == std::string::npos;
+  };
+  if (!one_line(options_.identity)) throw ETessera("The identity must be one line");
+  if (!one_line(options_.refuse) || !one_line(options_.hang_up_on)) {
+    throw ETessera("A command to refuse or hang up on must be one line");
+  }
+  if (options_.stall_after < 0 || options_.hang_up_after < 0) {
+    throw ETessera("Byte counts of faults must be positive");
+  }
+  if ((options_.stall_after > 0) != (options_.stall_seconds > 0) ||
+      !(options_.stall_seconds >= 0 && options_.stall_seconds <= kMaxStallSeconds)) {
+    throw ETessera(Format("A stall needs both a byte count and a time of up to %.0f seconds",
+                          kMaxStallSeconds));
   }
 }
 
@@ -176,7 +199,10 @@ void TVirtualPrinter::Start() {
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) throw ETessera(SystemError("Cannot create an event"));
     watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_ >= 0 && inotify_add_watch(watch_, name, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+    // Our own descriptor is open before the watch starts, so only the program's opens
+    // and closes are counted.
+    if (watch_ >= 0 &&
+        inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
       CloseFd(watch_);  // best effort: only needed by programs that are not root
     }
     {
@@ -237,12 +263,32 @@ void TVirtualPrinter::RemoveLink() {
   }
 }
 
+void TVirtualPrinter::HangUp() {
+  // Like pulling the cable: the program's descriptor reports a hang-up and the device
+  // goes away with the master side. The link and the flag go first, so that whoever sees
+  // the hang-up finds them in step with it.
+  hung_up_ = true;
+  RemoveLink();
+  CloseFd(master_);
+  CloseFd(keeper_);
+}
+
 void TVirtualPrinter::Serve() {
   const speed_t speed = SpeedCode(options_.speed);
+  // A byte on the wire is 10 bit times: start bit, 8 data bits, stop bit.
+  const auto byte_time = std::chrono::nanoseconds(10'000'000'000LL / options_.speed);
+  const auto stall_time = std::chrono::duration_cast<TClock::duration>(
+      std::chrono::duration<double>(options_.stall_seconds));
   TPrinterInterpreter& interpreter = state_->interpreter;
-  std::string pending;
+  TFaultyPrinter& printer = state_->faulty;
+  TOutputQueue output;
+  // Deadlines, not sleeps: the next byte is due when the previous one has gone, so the
+  // rate holds however late the thread wakes.
+  TClock::time_point tx_due{}, stall_until{}, rx_due{};
+  bool rx_busy = false;     // a byte is on its way in; rx_due is when it has arrived
+  bool tx_blocked = false;  // the program's side is full: wait until it reads
+  int opens = 0;            // the program's open descriptors on the line
   auto last_input = TClock::now();
-  auto last_output = TClock::now();
   char buffer[4096];
 
   // The program sets the line before it writes; we read the setting from our side.
@@ -251,59 +297,128 @@ void TVirtualPrinter::Serve() {
     if (tcgetattr(keeper_, &line) != 0) return false;
     return cfgetospeed(&line) == speed && (line.c_lflag & ECHO) == 0;
   };
-  auto queue = [&](const std::string& bytes) {
-    if (bytes.empty()) return;
-    if (pending.empty()) last_output = TClock::now();
-    pending += bytes;
+  // Without the watch nothing tells us, so the program is taken to listen always.
+  auto program_listens = [&] { return watch_ < 0 || opens > 0; };
+  auto queue = [&](const TReply& reply, TClock::time_point now) {
+    if (reply.bytes.empty()) return;
+    if (output.Size() == 0) tx_due = std::max(now, stall_until) + byte_time;
+    output.Append(reply);
+  };
+  auto stall_if_due = [&](TClock::time_point now) {
+    if (!output.TakeStall()) return;
+    stall_until = now + stall_time;
+    tx_due = stall_until + byte_time;
   };
 
   for (;;) {
-    pollfd fds[3] = {{wake_, POLLIN, 0},
-                     {master_, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
-                     {watch_, POLLIN, 0}};
-    int ready = poll(fds, watch_ >= 0 ? 3 : 2, 200);
+    auto now = TClock::now();
+    auto wake = now + std::chrono::milliseconds(200);
+    const bool sending = output.Size() > 0 || printer.Flooding();
+    if (sending && !tx_blocked) wake = std::min(wake, std::max(tx_due, stall_until));
+    if (rx_busy) wake = std::min(wake, rx_due);
+    if (interpreter.ReceivingData()) wake = std::min(wake, last_input + kDataQuiet);
+    const bool want_input = !rx_busy || now >= rx_due;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::max(wake - now, TClock::duration::zero()));
+    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                           static_cast<long>(left.count() % 1'000'000'000)};
+    pollfd fds[3] = {
+        {wake_, POLLIN, 0},
+        {master_, static_cast<short>((want_input ? POLLIN : 0) | (tx_blocked ? POLLOUT : 0)), 0},
+        {watch_, POLLIN, 0}};
+    int ready = ppoll(fds, watch_ >= 0 ? 3 : 2, &timeout, nullptr);
     if (ready < 0 && errno != EINTR) break;
     if (fds[0].revents != 0) break;
-    const auto now = TClock::now();
+    now = TClock::now();
 
-    // A close is handled before the bytes that came with this wake-up: those are the
-    // next exchange's (the program reads every answer before it closes the port).
-    if (watch_ >= 0 && (fds[2].revents & POLLIN)) {
-      alignas(inotify_event) char events[1024];
-      while (::read(watch_, events, sizeof events) > 0) {
+    try {
+      // Opens and closes first: bytes that came with this wake-up belong to the line as
+      // it is now.
+      if (watch_ >= 0 && (fds[2].revents & POLLIN)) {
+        alignas(inotify_event) char events[4096];
+        ssize_t got;
+        while ((got = ::read(watch_, events, sizeof events)) > 0) {
+          for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->mask & IN_OPEN) ++opens;
+            if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+              opens = std::max(opens - 1, 0);
+              // Our own descriptor keeps the terminal open, so the program's exclusive
+              // claim would outlive its close: lift it.
+              ioctl(keeper_, TIOCNXCL);
+              if (opens == 0) {
+                // What it had received and not read goes with its descriptor, as it
+                // would with a serial port's driver buffer.
+                tcflush(keeper_, TCIFLUSH);
+                tx_blocked = false;
+              }
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+          }
+        }
       }
-      // The program closed the port: lift its exclusive claim, which would outlive the
-      // close because our own descriptor keeps the terminal open.
-      ioctl(keeper_, TIOCNXCL);
-      // Whatever it did not read is lost with it and must not reach its next exchange.
-      pending.clear();
-      tcflush(keeper_, TCIFLUSH);
-    }
 
-    if (fds[1].revents & POLLIN) {
-      ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got > 0) {
-        last_input = now;
-        // At another speed a printer hears only noise: it stays silent.
-        if (understood()) queue(interpreter.Feed(std::string_view(buffer, got)));
+      // A UART takes a byte in 10 bit times, however fast the program writes.
+      if (want_input && (fds[1].revents & POLLIN)) {
+        if (!rx_busy) {
+          rx_busy = true;
+          rx_due = now + byte_time;
+        } else {
+          const size_t allowed =
+              std::min<size_t>(sizeof buffer, 1 + static_cast<size_t>((now - rx_due) / byte_time));
+          const ssize_t got = ::read(master_, buffer, allowed);
+          if (got > 0) {
+            rx_due += got * byte_time;
+            if (static_cast<size_t>(got) < allowed) rx_busy = false;  // the line went idle
+            last_input = now;
+            // At another speed a printer hears only noise: it stays silent.
+            if (understood()) {
+              TReply reply = printer.Receive(std::string_view(buffer, static_cast<size_t>(got)));
+              if (reply.hang_up) {
+                HangUp();
+                return;
+              }
+              queue(reply, now);
+            }
+          } else {
+            rx_busy = false;
+          }
+        }
+      } else if (want_input && rx_busy) {
+        rx_busy = false;  // nothing more came: the next byte starts a new arrival
       }
-    } else if (fds[1].revents & (POLLHUP | POLLERR)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-
-    if (!pending.empty()) {
-      ssize_t sent = ::write(master_, pending.data(), pending.size());
-      if (sent > 0) {
-        pending.erase(0, static_cast<size_t>(sent));
-        last_output = now;
-      } else if (now - last_output > kOutputStall) {
-        pending.clear();
-        tcflush(keeper_, TCIFLUSH);
+      if (fds[1].revents & (POLLHUP | POLLERR)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-    }
 
-    if (interpreter.ReceivingData() && now - last_input > kDataQuiet) {
-      queue(interpreter.LineQuiet());
+      if (tx_blocked && (fds[1].revents & POLLOUT)) {
+        tx_blocked = false;
+        tx_due = now;  // the byte that was waiting goes at once
+      }
+      if (printer.Flooding() && output.Size() < 64) queue({printer.MoreFlood(256), {}, false}, now);
+      stall_if_due(now);
+      if (!tx_blocked && output.Size() > 0 && now >= stall_until && now >= tx_due) {
+        size_t due = 1 + static_cast<size_t>((now - tx_due) / byte_time);
+        due = std::min({due, output.Size(), output.UntilStall()});
+        size_t sent = due;
+        if (program_listens()) {
+          // The bytes are held while the program's side is full; a program that has
+          // not opened the line hears nothing and they are gone.
+          const ssize_t written = ::write(master_, output.Data(), due);
+          sent = written > 0 ? static_cast<size_t>(written) : 0;
+          tx_blocked = sent < due;
+        }
+        output.Consume(sent);
+        tx_due += sent * byte_time;
+        stall_if_due(now);
+      }
+
+      if (interpreter.ReceivingData() && now - last_input > kDataQuiet) {
+        queue(printer.LineQuiet(), now);
+      }
+    } catch (const std::exception& error) {
+      // Nothing may end the printer: report and go on serving.
+      std::fprintf(stderr, "tessera-printer: internal fault: %s\n", error.what());
     }
   }
 }

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "emulator/PrinterFaults.h"
+
 namespace tessera {
 
 struct TVirtualPrinterOptions {
@@ -20,6 +22,16 @@ struct TVirtualPrinterOptions {
   std::string dip = "00000000";  // switch digits of the "o" report
   std::string identity = "NORVIK RK31 virtual printer";  // the answer to "O"
   int32_t memory_blocks = 4096;                          // 256-byte blocks of memory
+
+  // Faults on demand (see docs/virtual-printer.md).
+  TFaultMode fault = TFaultMode::None;
+  std::string refuse;         // command lines starting with this answer "ERROR: refused"
+  int64_t stall_after = 0;    // bytes of each answer before the line goes quiet (0: never)
+  double stall_seconds = 0;   // how long it stays quiet then
+  int64_t hang_up_after = 0;  // received bytes before the printer dies (0: never)
+  std::string hang_up_on;     // a command line starting with this makes it die
+  bool trailing = false;      // one space after every prompt
+  bool sense_length = false;  // a label whose "Q" says 0 is as long as its elements need
 };
 
 class TVirtualPrinter {
@@ -36,6 +48,8 @@ class TVirtualPrinter {
   // Stops serving, closes the terminal and removes the link. Safe to call twice.
   void Stop();
   bool Running() const { return thread_.joinable(); }
+  // The printer hung up as a fault asked: it serves no more and its device is gone.
+  bool HungUp() const { return hung_up_; }
 
   // The terminal device (/dev/pts/N) while running, else empty.
   std::string DevicePath() const;
@@ -46,6 +60,7 @@ class TVirtualPrinter {
  private:
   struct TState;
   void Serve();
+  void HangUp();
   void PublishLink();
   void RemoveLink();
 
@@ -59,6 +74,7 @@ class TVirtualPrinter {
   std::string device_;
   mutable std::mutex mutex_;
   std::vector<std::string> printed_;
+  std::atomic<bool> hung_up_{false};
 };
 
 // Speeds the printer can be set to.

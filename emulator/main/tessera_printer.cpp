@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,15 @@ const char kUsage[] =
     "  --dip DIGITS     switch digits of its switch report (default 00000000)\n"
     "  --identity TEXT  its answer to \"O\"\n"
     "  --memory BLOCKS  memory size in 256-byte blocks (default 4096)\n"
+    "  --trailing       send one space after every prompt\n"
+    "  --sense-length   print a label whose Q line says 0 as long as its elements need\n"
+    "Faults on demand:\n"
+    "  --fault MODE     silent, echo-only, garbage or flood\n"
+    "  --refuse CMD     answer command lines starting with CMD with ERROR: refused\n"
+    "  --stall-after N  after N bytes of each answer go quiet for --stall-for seconds\n"
+    "  --stall-for SECONDS\n"
+    "  --hang-up-after N  hang up after receiving N bytes\n"
+    "  --hang-up-on CMD   hang up when a command line starting with CMD arrives\n"
     "  --help           this text\n";
 
 int Fail(const std::string& message) {
@@ -39,6 +49,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (arg == "--trailing" || arg == "--sense-length") {
+      (arg == "--trailing" ? options.trailing : options.sense_length) = true;
+      continue;
+    }
     if (i + 1 >= argc)
       return Fail(arg + (arg.rfind("--", 0) == 0 ? " needs a value" : "?") + "\n" + kUsage);
     std::string value = argv[++i];
@@ -53,6 +67,25 @@ int main(int argc, char** argv) {
       options.dip = value;
     } else if (arg == "--identity") {
       options.identity = value;
+    } else if (arg == "--fault") {
+      if (!tessera::ParseFaultMode(value, options.fault)) {
+        return Fail("--fault is silent, echo-only, garbage or flood, not '" + value + "'");
+      }
+    } else if (arg == "--refuse" || arg == "--hang-up-on") {
+      if (value.empty()) return Fail(arg + " needs the start of a command line, such as FK");
+      (arg == "--refuse" ? options.refuse : options.hang_up_on) = value;
+    } else if (arg == "--stall-after" || arg == "--hang-up-after") {
+      if (!tessera::TryStrToInt(value, number) || number < 1) {
+        return Fail(arg + " needs a byte count of 1 or more, not '" + value + "'");
+      }
+      (arg == "--stall-after" ? options.stall_after : options.hang_up_after) = number;
+    } else if (arg == "--stall-for") {
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(seconds > 0)) {
+        return Fail("--stall-for needs a time in seconds greater than 0, not '" + value + "'");
+      }
+      options.stall_seconds = seconds;
     } else if (arg == "--speed" || arg == "--memory") {
       if (!tessera::TryStrToInt(value, number)) {
         return Fail(arg + " needs a whole number, not '" + value + "'");
@@ -77,8 +110,15 @@ int main(int argc, char** argv) {
     std::printf("%s\n", printer.DevicePath().c_str());
     if (!options.link_path.empty()) std::printf("linked at %s\n", options.link_path.c_str());
     std::fflush(stdout);
-    int signal_number = 0;
-    sigwait(&stop, &signal_number);
+    // Wait for a stop signal, or for a fault that ends the printer by itself.
+    const timespec tick{0, 200'000'000};
+    while (sigtimedwait(&stop, nullptr, &tick) < 0) {
+      if (printer.HungUp()) {
+        printer.Stop();
+        std::fprintf(stderr, "tessera-printer: hung up, as the fault options asked\n");
+        return 0;
+      }
+    }
     printer.Stop();
   } catch (const std::exception& error) {
     return Fail(error.what());

@@ -170,3 +170,38 @@ TEST_F(StoreTest, UnwritableFolderIsAnErrorAndChangesNothing) {
 
 }  // namespace
 }  // namespace tessera
+
+namespace tessera {
+namespace {
+
+TEST(StoreCleanupTest, StaleTemporaryFilesGoAndNothingElse) {
+  const fs::path folder = testing::TestFolderPath("tessera-store-tmp");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {".form-41.txt.tmp-Ab12x9", true},     // the atomic writer's pattern
+      {".graphic-41.pcx.tmp-000000", true},  //
+      {"graphic-41.pcx.tmp-12345", true},    // the older writer's pattern
+      {"x.tmp-7", true},                     //
+      {".x.tmp-abc12", false},               // five characters, not six
+      {".x.tmp-abc1234", false},             // seven, and not all digits
+      {".tmp-123456", false},                // no name in front
+      {".x.tmp-ab_123", false},              // not a letter or digit
+      {"notes.tmp-12a", false},              //
+      {"form-41.txt", false},                // a stored form (name "A")
+      {"keep.txt", false},
+  };
+  for (const auto& c : cases) std::ofstream(folder / c.name) << "x";
+  fs::create_directory(folder / "dir.tmp-123");  // only files are cleaned up
+  TPrinterStore store(folder.string(), 16);
+  for (const auto& c : cases) EXPECT_EQ(!fs::exists(folder / c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(folder / "dir.tmp-123"));
+  EXPECT_NE(store.Find(TStoreKind::Form, "A"), nullptr);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tessera

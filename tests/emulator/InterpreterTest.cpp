@@ -17,6 +17,14 @@ using testing::TRecordingOutput;
 
 constexpr char kPrompt[] = "\r\n>";
 
+TInterpreterOptions TestOptions() {
+  TInterpreterOptions options;
+  options.dip = "01000000";
+  options.identity = "TEST PRINTER";
+  options.speed = 4800;
+  return options;
+}
+
 class InterpreterTest : public ::testing::Test {
  protected:
   // Sends one line ended by CR LF; checks the echo and returns what follows it.
@@ -35,7 +43,7 @@ class InterpreterTest : public ::testing::Test {
   TPrinterStore store_{"", 16};  // 4 KiB of memory
   TPrinterClock clock_{[] { return FixedMoment(); }};
   TRecordingOutput output_;
-  TPrinterInterpreter printer_{store_, clock_, output_, {"01000000", "TEST PRINTER", 4800}};
+  TPrinterInterpreter printer_{store_, clock_, output_, TestOptions()};
 };
 
 TEST_F(InterpreterTest, AnswersEachCommandWithRepliesAndPrompt) {
@@ -80,7 +88,7 @@ TEST_F(InterpreterTest, AnswersEachCommandWithRepliesAndPrompt) {
     TPrinterStore store("", 16);
     TRecordingOutput output;
     ASSERT_TRUE(utc.Set(2026, 12, 7, 0, 15, 30));
-    TPrinterInterpreter printer(store, utc, output, {"01000000", "TEST PRINTER", 4800});
+    TPrinterInterpreter printer(store, utc, output, TestOptions());
     std::string line = std::string(c.command) + "\r\n";
     std::string answer = printer.Feed(line);
     ASSERT_EQ(answer.substr(0, line.size()), line) << c.command;

@@ -49,6 +49,57 @@ TEST_F(LabelRendererTest, LabelHasThePrintWidthAndTheLengthOfItsQLine) {
   EXPECT_EQ(BlackArea(Render({"Q100,24"})).right, 0);  // nothing drawn: all white
 }
 
+TEST_F(LabelRendererTest, SensedLengthCoversEveryElement) {
+  TLabelRenderer sensing(store_, true);
+  // Each label's lowest dot, seen on the longest paper, plus the margin.
+  const std::vector<std::vector<std::string>> sensed = {
+      {"X8,8,2,370,300"},
+      {"LO8,500,100,4"},             // below the default length
+      {"X8,8,2,370,300", "R0,100"},  // moved by the reference point
+      {"A8,1000,0,2,1,1,N,\"Hi\""},  // text
+      {"LE8,3000,50,3"},             // an exclusive line alone still counts
+  };
+  for (std::vector<std::string> lines : sensed) {
+    lines.insert(lines.begin(), "Q4000,24");
+    const int32_t lowest = BlackArea(Render(lines)).bottom;
+    ASSERT_GT(lowest, 0);
+    lines[0] = "Q0,24";
+    TBitmap label = sensing.Render(lines, {});
+    EXPECT_EQ(label.Height(), lowest + kSensedLabelMargin) << lines.back();
+    EXPECT_GT(label.Height(), 300);
+    EXPECT_EQ(BlackArea(label).bottom, lowest) << lines.back();  // nothing cut off
+  }
+  const struct {
+    std::vector<std::string> lines;
+    int32_t height;
+  } fixed[] = {
+      {{"Q0,24", "X8,8,2,370,4500"}, kMaxLabelLength},  // never beyond the longest label
+      {{"Q0,24"}, 400},                                 // nothing to sense by
+      {{"Q240,24", "X8,8,2,370,300"}, 240},             // a given length is kept
+      {{"X8,8,2,370,300"}, 400},                        // no Q line: the default
+  };
+  for (const auto& c : fixed) EXPECT_EQ(sensing.Render(c.lines, {}).Height(), c.height);
+  // Without sensing, Q0 is the default length and the rest is cut off.
+  EXPECT_EQ(Render({"Q0,24", "LO8,500,100,4"}).Height(), 400);
+  // Turned half round, the sensed label keeps its elements.
+  TBitmap turned = sensing.Render({"Q0,24", "ZB", "X8,8,2,370,300"}, {});
+  EXPECT_EQ(BlackArea(turned).top, kSensedLabelMargin);
+}
+
+TEST_F(LabelRendererTest, FarReferencePointNeitherWrapsNorFails) {
+  // In 32 bits these sums would wrap round onto the label.
+  const std::vector<std::vector<std::string>> cases = {
+      {"Q100,24", "R2147483647,2147483647", "A8,16,0,1,1,1,N,\"Hi\""},
+      {"Q100,24", "R-2147483648,-2147483648", "X-2147483648,-2147483648,2,-2147483600,-2147483600"},
+      {"Q100,24", "R-2147483648,-2147483648", "A-2147483648,-2147483648,0,1,1,1,N,\"Hi\""},
+      {"Q100,24", "R2147483647,0", "LO2147483647,10,100,4"},
+  };
+  for (const auto& lines : cases) {
+    for (const std::string& line : lines) ASSERT_EQ(CheckLabelLine(line), "") << line;
+    EXPECT_EQ(BlackArea(Render(lines)).right, 0) << lines.back();
+  }
+}
+
 TEST_F(LabelRendererTest, TextPrintsAtItsPlaceMovedByTheReferencePoint) {
   TRect plain = BlackArea(Render({"Q100,24", "A8,16,0,1,1,1,N,\"Hi\""}));
   EXPECT_GE(plain.left, 8);

@@ -1,7 +1,9 @@
 // The tessera-printer executable: options, the published link, and a clean stop.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,12 @@ TEST_F(PrinterProgramTest, RefusesUnusableOptionsWithAMessage) {
       {{"--dip", "012"}, "DIP switches are 1 to 16 digits"},
       {{"--colour", "red"}, "unknown option --colour"},
       {{"--link"}, "--link needs a value"},
+      {{"--fault", "noisy"}, "--fault is silent, echo-only, garbage or flood"},
+      {{"--stall-after", "10"}, "A stall needs both a byte count and a time"},
+      {{"--stall-after", "10", "--stall-for", "soon"}, "--stall-for needs a time in seconds"},
+      {{"--stall-after", "-1", "--stall-for", "1"}, "--stall-after needs a byte count"},
+      {{"--hang-up-after", "0"}, "--hang-up-after needs a byte count of 1 or more"},
+      {{"--refuse", ""}, "--refuse needs the start of a command line"},
   };
   for (const Case& c : cases) {
     const fs::path log = dir_ / "out.txt";
@@ -98,6 +106,40 @@ TEST_F(PrinterProgramTest, RefusesUnusableOptionsWithAMessage) {
     EXPECT_NE(Text(log).find(std::string("tessera-printer: ") + c.says), std::string::npos)
         << Text(log);
   }
+}
+
+TEST_F(PrinterProgramTest, HangingUpEndsTheProgram) {
+  const fs::path link = dir_ / "rk31", log = dir_ / "out.txt";
+  pid_t pid = Launch({"--link", link.string(), "--hang-up-on", "FI", "--trailing"}, log);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 100 && !fs::is_symlink(link); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(fs::is_symlink(link)) << Text(log);
+  int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  cfsetispeed(&t, B9600);
+  cfsetospeed(&t, B9600);
+  tcsetattr(fd, TCSANOW, &t);
+  ASSERT_EQ(::write(fd, "FI\r\n", 4), 4);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 100 && done == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    done = waitpid(pid, &status, WNOHANG);
+  }
+  ::close(fd);
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "still running after the hang-up command\n" << Text(log);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Text(log);
+  EXPECT_NE(Text(log).find("hung up"), std::string::npos) << Text(log);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
 }  // namespace

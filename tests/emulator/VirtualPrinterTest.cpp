@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "emulator/EmulatorSupport.h"
+#include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
 #include "support/TestFiles.h"
@@ -82,20 +85,53 @@ class TLine {
     ssize_t n = ::read(fd_, buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
   }
-  // Sends a command with CR LF and reads its answer up to the prompt (or the quiet).
-  std::string Exchange(const std::string& command) {
-    Write(command + "\r\n");
+  // Reads up to the prompt or the time limit, whichever comes first.
+  std::string ReadToPrompt(milliseconds limit = milliseconds(10000)) {
     std::string out;
     char buffer[4096];
-    const auto deadline = steady_clock::now() + milliseconds(3000);
+    const auto deadline = steady_clock::now() + limit;
     while (!out.ends_with("\r\n>") && steady_clock::now() < deadline) {
       pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 300) <= 0) break;
+      if (poll(&p, 1, 100) <= 0) continue;
       ssize_t n = ::read(fd_, buffer, sizeof buffer);
       if (n <= 0) break;
       out.append(buffer, static_cast<size_t>(n));
     }
     return out;
+  }
+  // Everything that arrives within the time (the line need not go quiet).
+  std::string ReadFor(milliseconds time) {
+    std::string out;
+    char buffer[4096];
+    const auto deadline = steady_clock::now() + time;
+    for (auto now = steady_clock::now(); now < deadline; now = steady_clock::now()) {
+      pollfd p{fd_, POLLIN, 0};
+      const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count();
+      if (poll(&p, 1, static_cast<int>(left) + 1) <= 0) continue;
+      ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  // Sends a command with CR LF and reads its answer up to the prompt (or the quiet).
+  std::string Exchange(const std::string& command) {
+    Write(command + "\r\n");
+    return ReadToPrompt();
+  }
+  // Whether the far end has gone (a hang-up), waiting up to the time for it.
+  bool HungUp(milliseconds time) {
+    const auto deadline = steady_clock::now() + time;
+    char buffer[256];
+    while (steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        if (p.revents & (POLLHUP | POLLERR)) return true;
+        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno == EIO)) return true;
+      }
+    }
+    return false;
   }
 
  private:
@@ -234,34 +270,209 @@ TEST_F(VirtualPrinterTest, UploadedGraphicComesBackByteForByte) {
   {
     TLine line(options_.link_path, B9600);
     line.Write("GM\"LOGO\",3000\r\n" + picture);
-    EXPECT_EQ(line.ReadToQuiet(), "GM\"LOGO\",3000\r\n\r\n>");
+    EXPECT_EQ(line.ReadToPrompt(), "GM\"LOGO\",3000\r\n\r\n>");
   }
   TLine line(options_.link_path, B9600);
   line.Write("GI\"LOGO\"\r\n");
   EXPECT_EQ(line.ReadToQuiet(), "GI\"LOGO\"\r\n\r" + picture);
 }
 
-TEST_F(VirtualPrinterTest, AnswerLeftUnreadNeverReachesTheNextExchange) {
-  options_.memory_blocks = 1024;
+// An identity of this length makes "O" a long answer.
+std::string LongIdentity() {
+  std::string identity;
+  for (int i = 0; i < 100; ++i) identity += Format("LINE %04d ", i);
+  return identity;
+}
+
+TEST_F(VirtualPrinterTest, BytesTakeTheirTimeOnTheLineBothWays) {
+  options_.identity = LongIdentity();  // the answer to "O" is 1008 bytes
+  const struct {
+    int32_t speed;
+    speed_t code;
+  } speeds[] = {{9600, B9600}, {38400, B38400}};
+  for (const auto& s : speeds) {
+    options_.speed = s.speed;
+    Started();
+    TLine line(options_.link_path, s.code);
+    ASSERT_TRUE(line.Open());
+    // Ten bit times a byte.
+    const double seconds_per_byte = 10.0 / s.speed;
+    auto start = steady_clock::now();
+    const std::string answer = line.Exchange("O");
+    std::chrono::duration<double> took = steady_clock::now() - start;
+    ASSERT_EQ(answer, "O\r\n" + options_.identity + "\r\n>");
+    EXPECT_GE(took.count(), 0.97 * seconds_per_byte * answer.size()) << s.speed;
+
+    // Received bytes too: the upload's prompt cannot come before its 1000 bytes are in.
+    const std::string upload = "GM\"DATA\",1000\r\n" + std::string(1000, 'x');
+    start = steady_clock::now();
+    line.Write(upload);
+    EXPECT_EQ(line.ReadToPrompt(), "GM\"DATA\",1000\r\n\r\n>");
+    took = steady_clock::now() - start;
+    EXPECT_GE(took.count(), 0.97 * seconds_per_byte * upload.size()) << s.speed;
+    printer_.reset();
+  }
+}
+
+TEST_F(VirtualPrinterTest, AnswerStillOnTheWireArrivesAfterAReopen) {
+  options_.identity = LongIdentity();
   Started();
-  const std::string picture(200 * 1024, 'x');
+  const std::string full = "O\r\n" + options_.identity + "\r\n>";
+  std::string first;
   {
     TLine line(options_.link_path, B9600);
-    line.Write("GM\"BIG\"," + std::to_string(picture.size()) + "\r\n" + picture);
-    ASSERT_TRUE(line.ReadToQuiet().ends_with("\r\n>"));
+    line.Write("O\r\n");
+    first = line.ReadSome();
+    ASSERT_FALSE(first.empty());
   }
+  TLine again(options_.link_path, B9600);
+  ASSERT_TRUE(again.Open());
+  const std::string rest = again.ReadToPrompt();
+  // Most of the answer was still to be sent: it comes, and ends in the prompt.
+  EXPECT_GT(rest.size(), 500u);
+  EXPECT_TRUE(full.ends_with(rest)) << rest;
+  EXPECT_LE(first.size() + rest.size(), full.size());
+  EXPECT_EQ(again.Exchange(""), "\r\n\r\n>");
+}
+
+TEST_F(VirtualPrinterTest, WhatIsSentWhileTheLineIsClosedIsLost) {
+  options_.identity = LongIdentity();
+  Started();
+  const std::string full = "O\r\n" + options_.identity + "\r\n>";
+  std::string first;
   {
-    // Starts an import and gives up after a few bytes, as a reader that times out does.
     TLine line(options_.link_path, B9600);
-    line.Write("GI\"BIG\"\r\n");
-    ASSERT_FALSE(line.ReadSome().empty());
+    line.Write("O\r\n");
+    first = line.ReadSome();
   }
-  // The printer learns of the close from a file-system event; a program's next exchange
-  // never follows its close closer than this, and a loaded test machine may take a while
-  // to schedule the printer's thread.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(milliseconds(500));  // about 480 bytes go by unheard
+  TLine again(options_.link_path, B9600);
+  const std::string rest = again.ReadToPrompt();
+  EXPECT_TRUE(rest.ends_with("\r\n>")) << rest;
+  EXPECT_TRUE(full.ends_with(rest)) << rest;
+  EXPECT_LE(first.size() + rest.size(), full.size() - 300);
+  // Nothing was waiting to mix into the next exchange.
+  EXPECT_EQ(again.Exchange("O"), full);
+}
+
+TEST_F(VirtualPrinterTest, TrailingSpaceFollowsEveryPromptWhenAskedFor) {
+  options_.trailing = true;
+  Started();
   TLine line(options_.link_path, B9600);
-  EXPECT_EQ(line.Exchange("O"), "O\r\nNORVIK RK31 virtual printer\r\n>");
+  line.Write("O\r\n\r\n");
+  EXPECT_EQ(line.ReadToQuiet(), "O\r\nNORVIK RK31 virtual printer\r\n> \r\n\r\n> ");
+}
+
+TEST_F(VirtualPrinterTest, FaultsDoWhatTheySay) {
+  using TCheck = std::function<void(TLine&, TVirtualPrinter&)>;
+  const std::string sound = "O\r\nNORVIK RK31 virtual printer\r\n>";
+  struct Case {
+    const char* name;
+    std::function<void(TVirtualPrinterOptions&)> set;
+    TCheck check;
+  } cases[] = {
+      {"silent", [](auto& o) { o.fault = TFaultMode::Silent; },
+       [](TLine& line, TVirtualPrinter&) {
+         line.Write("O\r\n");
+         EXPECT_EQ(line.ReadToQuiet(milliseconds(500)), "");
+       }},
+      {"echo only", [](auto& o) { o.fault = TFaultMode::EchoOnly; },
+       [](TLine& line, TVirtualPrinter&) {
+         line.Write("O\r\nFI\r\n");
+         EXPECT_EQ(line.ReadToQuiet(milliseconds(500)), "O\r\nFI\r\n");
+       }},
+      {"garbage", [](auto& o) { o.fault = TFaultMode::Garbage; },
+       [](TLine& line, TVirtualPrinter&) {
+         line.Write("O\r\n");
+         const std::string answer = line.ReadToQuiet(milliseconds(500));
+         EXPECT_FALSE(answer.empty());
+         EXPECT_EQ(answer.find('>'), std::string::npos) << answer;
+         EXPECT_NE(answer.rfind("O\r\n", 0), 0u) << answer;
+       }},
+      {"refuse", [](auto& o) { o.refuse = "FK"; },
+       [&](TLine& line, TVirtualPrinter&) {
+         EXPECT_EQ(line.Exchange("FK\"LOGO\""), "FK\"LOGO\"\r\nERROR: refused\r\n>");
+         EXPECT_EQ(line.Exchange("O"), sound);
+       }},
+      {"flood", [](auto& o) { o.fault = TFaultMode::Flood; },
+       [](TLine& line, TVirtualPrinter&) {
+         line.Write("O\r\n");
+         const std::string bytes = line.ReadFor(milliseconds(1500));
+         EXPECT_GT(bytes.size(), 1000u);  // about 1440 at 9600
+         EXPECT_LT(bytes.size(), 1600u);  // at line speed, no faster
+         EXPECT_EQ(bytes.find('>'), std::string::npos);
+         EXPECT_GT(line.ReadFor(milliseconds(500)).size(), 300u);  // and on it goes
+       }},
+      {"stall", [](auto& o) { o.stall_after = 10, o.stall_seconds = 1.0; },
+       [&](TLine& line, TVirtualPrinter&) {
+         line.Write("O\r\n");
+         EXPECT_EQ(line.ReadFor(milliseconds(700)), sound.substr(0, 10));
+         const std::string rest = line.ReadToPrompt();
+         EXPECT_EQ(rest, sound.substr(10));
+         EXPECT_EQ(line.Exchange("O").size(), sound.size());  // every answer stalls
+       }},
+      {"hang up after bytes", [](auto& o) { o.hang_up_after = 6; },
+       [&](TLine& line, TVirtualPrinter& printer) {
+         EXPECT_EQ(line.Exchange("O"), sound);
+         line.Write("O\r\nO\r\n");
+         EXPECT_TRUE(line.HungUp(milliseconds(2000)));
+         EXPECT_TRUE(printer.HungUp());
+       }},
+      {"hang up on a command", [](auto& o) { o.hang_up_on = "FI"; },
+       [&](TLine& line, TVirtualPrinter& printer) {
+         EXPECT_EQ(line.Exchange("O"), sound);
+         line.Write("FI\r\n");
+         EXPECT_TRUE(line.HungUp(milliseconds(2000)));
+         EXPECT_TRUE(printer.HungUp());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options_ = TVirtualPrinterOptions{};
+    options_.link_path = (dir_ / "printer").string();
+    c.set(options_);
+    TVirtualPrinter& printer = Started();
+    const std::string device = printer.DevicePath();
+    {
+      TLine line(options_.link_path, B9600);
+      ASSERT_TRUE(line.Open());
+      c.check(line, printer);
+    }
+    if (printer.HungUp()) {
+      // Gone like a printer switched off: no device and no link to open.
+      EXPECT_FALSE(fs::exists(fs::symlink_status(options_.link_path)));
+      EXPECT_FALSE(TLine(device, B9600).Open());
+    }
+    printer_.reset();
+  }
+}
+
+TEST_F(VirtualPrinterTest, FailedPrintAnswersErrorAndServingGoesOn) {
+  Started();
+  const char* old = std::getenv("TMPDIR");
+  const std::string kept = old ? old : "";
+  TBitmap dot(8, 8);
+  dot.SetPixel(2, 2, clBlack);
+  const std::string picture = testing::MakePcx(dot);
+  TLine line(options_.link_path, B9600);
+  line.Write("GM\"DOT\"," + std::to_string(picture.size()) + "\r\n" + picture);
+  ASSERT_TRUE(line.ReadToPrompt().ends_with("\r\n>"));
+  ASSERT_EQ(line.Exchange("N"), "N\r\n\r\n>");
+  ASSERT_EQ(line.Exchange("GG0,0,\"DOT\""), "GG0,0,\"DOT\"\r\n\r\n>");
+
+  ::setenv("TMPDIR", (dir_ / "nowhere").c_str(), 1);
+  const std::string answer = line.Exchange("P");
+  if (old) {
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(answer.rfind("P\r\nERROR: ", 0), 0u) << answer;
+  EXPECT_NE(answer.find("TMPDIR"), std::string::npos) << answer;
+  EXPECT_TRUE(printer_->PrintedFiles().empty());
+  // Still serving, and with a temporary folder the same label prints.
+  EXPECT_EQ(line.Exchange("P"), "P\r\n\r\n>");
+  EXPECT_EQ(printer_->PrintedFiles().size(), 1u);
 }
 
 TEST_F(VirtualPrinterTest, LinkAndOptionsAreChecked) {
