@@ -352,6 +352,18 @@ void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value, in
   }
 }
 
+void SetPrinterClock(TCPrinter& printer, const std::string& clock_line) {
+  TShowErrorsScope quiet(printer, false);
+  try {
+    printer.SendCommand(clock_line);
+  } catch (const std::exception& e) {
+    throw ETessera("The printer's clock was not set: " + Describe(e));
+  }
+  if (Refused(printer)) {
+    throw ETessera("The printer refused the clock setting: " + Reply(printer.GetAnswerText()));
+  }
+}
+
 bool DeleteStoredObject(TCPrinter& printer, uint8_t kind, const std::string& name) {
   CheckName(name, "A name is needed.");
   printer.SendCommand(kCrLf);

@@ -75,6 +75,10 @@ bool SetActiveForm(TCPrinter& printer, const std::string& name);
 void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value,
                            int32_t code_page = 0);
 
+// Sets the printer's clock with `clock_line` (a "TS" line). Raises ETessera when the
+// printer does not answer or refuses it; the refusal is said once, by the error.
+void SetPrinterClock(TCPrinter& printer, const std::string& clock_line);
+
 // An empty line, then "FK" (form) or "GK" (graphic) with the name. True when the printer
 // took it.
 bool DeleteStoredObject(TCPrinter& printer, uint8_t kind, const std::string& name);

@@ -277,6 +277,11 @@ std::string TCPrinter::Translate(const std::string& text, int32_t code_page,
 
 bool TCPrinter::FirstDipSwitchIsZero() {
   SendCommand("o", kDefaultPrompt, 0);
+  // A refusal is no report: guessing "not zero" would send a label length the user's
+  // switches did not ask for.
+  if (Answer.find("ERROR", Answer.find("\r\n")) != std::string::npos) {
+    throw ETessera("The printer refused its switch report (\"o\"); check the printer.");
+  }
   static const std::string kMarker = "DIP switches: ";
   const size_t at = Answer.find(kMarker);
   if (at == std::string::npos) return false;

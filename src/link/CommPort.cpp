@@ -64,7 +64,11 @@ void TCommPort::Write(const uint8_t* buffer, int32_t count) {
   if (!IsOpen()) Fail("Error writing buffer");
   if (count <= 0) return;
   size_t written = 0;
-  const long long allowance = static_cast<long long>(count) * kWriteTimeoutPerByteMs;
+  // The driver takes bytes only as its buffer empties at the line speed: a full buffer
+  // must be allowed to drain before the first byte counts as late.
+  const long long drain_ms =
+      static_cast<long long>(kDriverBufferBytes) * 10 * 1000 / std::max<long long>(BaudRate, 1);
+  const long long allowance = static_cast<long long>(count) * kWriteTimeoutPerByteMs + drain_ms;
   const int timeout = static_cast<int>(std::min<long long>(allowance, INT_MAX));
   switch (device_.Write(buffer, static_cast<size_t>(count), timeout, written)) {
     case TSerialStatus::Ok:

@@ -40,7 +40,8 @@ class TCommPort {
   // without a byte (one second unless changed); the bytes that did arrive stay at the
   // front of `buffer`.
   virtual void Read(uint8_t* buffer, int32_t count);
-  // Writes exactly `count` bytes, allowing 100 ms per byte still to send.
+  // Writes exactly `count` bytes, allowing 100 ms per byte still to send plus the time a
+  // full driver buffer takes to go out at the line speed.
   virtual void Write(const uint8_t* buffer, int32_t count);
   virtual void Open();
   virtual void Close();
@@ -70,6 +71,8 @@ class TCommPort {
   // The driver's total read time-out for one issued read, and the write allowance per byte.
   static constexpr int kReadTimeoutMs = 1000;
   static constexpr int kWriteTimeoutPerByteMs = 100;
+  // What a serial driver or pseudo-terminal buffers before a writer has to wait.
+  static constexpr int kDriverBufferBytes = 4096;
 
  private:
   [[noreturn]] void Fail(const std::string& message) const;

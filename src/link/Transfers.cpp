@@ -18,6 +18,15 @@ void ShowProgress(int panel, const std::string& text) {
   Host().ProcessEvents();
 }
 
+// A line that broke during an import: the port's own letter says little to a user.
+[[noreturn]] void ImportBroken(const ECommError& e) {
+  throw ECommError(
+      Format("Import failed: the line to the printer broke (%s). Nothing was saved; check the "
+             "cable and the printer, then try again.",
+             e.Detail().empty() ? e.what() : e.Detail().c_str()),
+      e.Detail());
+}
+
 std::string ImportRefused(const std::string& answer) {
   std::string said = answer.substr(0, 200);
   for (char& c : said) {
@@ -116,7 +125,7 @@ void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name,
       try {
         c = Comm->ReadChar();
       } catch (const ECommError& e) {
-        if (!e.QuietLine()) throw;
+        if (!e.QuietLine()) ImportBroken(e);
         // What came back is no graphic: saving it would pass off noise as the picture.
         throw ETessera(ImportRefused(Answer));
       }
@@ -136,7 +145,7 @@ void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name,
       try {
         c = Comm->ReadChar();
       } catch (const ECommError& e) {
-        if (!e.QuietLine()) throw;
+        if (!e.QuietLine()) ImportBroken(e);
         break;
       }
       too_long();

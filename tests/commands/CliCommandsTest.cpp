@@ -136,5 +136,41 @@ TEST_F(CliCommandsTest, FailuresExitWithAMessageThatSaysWhy) {
   EXPECT_TRUE(printer_->PrintedFiles().empty());
 }
 
+TEST_F(CliCommandsTest, AFaultyPrinterMakesEveryCommandFailAndTouchesNoFile) {
+  const std::string file = Write("good.txt", TemplateLines("GOOD", 1));
+  const std::string kept = Dir() + "/kept.txt";
+  WriteFileAtomically(kept, "the user's file");
+  const std::vector<std::vector<std::string>> commands = {
+      {"printer", "send", "FI"},
+      {"printer", "list"},
+      {"store", file},
+      {"print", file},
+      {"print-form", "GOOD"},
+      {"activate-form", "GOOD"},
+      {"delete-form", "GOOD"},
+      {"load-form", "GOOD", "-o", kept},
+      {"printer", "save-graphic", "LOGO", kept},
+  };
+  for (const TFaultMode fault : {TFaultMode::Silent, TFaultMode::Garbage}) {
+    printer_->Stop();
+    TVirtualPrinterOptions options;
+    options.output_dir = Dir() + "/labels";
+    options.fault = fault;
+    printer_ = std::make_unique<TVirtualPrinter>(options);
+    printer_->Start();
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args[0] + " " + args[1] +
+                   (fault == TFaultMode::Silent ? " silent" : " garbage"));
+      EXPECT_NE(Run(args), 0) << out_;
+      EXPECT_FALSE(err_.empty());
+      for (const char* success : {"Saved", "Printed", "Deleted", "bytes"}) {
+        EXPECT_EQ(out_.find(success), std::string::npos) << out_;
+      }
+      EXPECT_EQ(ReadFile(kept), "the user's file");
+    }
+  }
+  EXPECT_TRUE(printer_->PrintedFiles().empty());
+}
+
 }  // namespace
 }  // namespace tessera

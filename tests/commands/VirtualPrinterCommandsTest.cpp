@@ -205,5 +205,79 @@ TEST_F(VirtualPrinterCommandsTest, AStoreToAPrinterThatIsGoneIsReportedAsFailed)
   EXPECT_TRUE(link.ShowErrors);
 }
 
+// A whole session on a paced line, with and without a character after the printer's
+// prompt: every command succeeds and no answer slips into the next exchange.
+class PacedSessionTest : public testing::CommandsTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    if (printer_) printer_->Stop();
+    printer_.reset();
+    CommandsTest::TearDown();
+  }
+  std::unique_ptr<TVirtualPrinter> printer_;
+  TPageEditor editor_;
+};
+
+TEST_P(PacedSessionTest, EveryCommandSucceedsAndRefusalsAreReported) {
+  TVirtualPrinterOptions options;
+  options.output_dir = Dir() + "/labels";
+  options.dip = "10000000";
+  options.trailing = GetParam();
+  options.memory_blocks = 64;
+  printer_ = std::make_unique<TVirtualPrinter>(options);
+  printer_->Start();
+  TCPrinter& link = Link(printer_->DevicePath());
+
+  const std::vector<std::string> lines = {
+      "FS\"VARS\"", "V00,10,N ,\"Name\"",   "D9", "I1", "ZT", "Q120,24",
+      "R0,0",       "A16,16,0,3,1,1,N,V00", "FE"};
+  ReadTemplateInto(editor_, TemplateTextOf(lines));
+  ASSERT_EQ(StoreTemplate(link, editor_, "VARS"), 0);
+  TBitmap picture(40, 12);
+  for (int32_t x = 0; x < 40; x += 2) picture.SetPixel(x, x % 12, clBlack);
+  const std::string pcx = testing::MakePcx(picture);
+  UploadGraphic(link, "LOGO", pcx, kCommandPanel);
+  const TPrinterInventory inventory = ReadPrinterInventory(link);
+  ASSERT_TRUE(inventory.Ok) << inventory.Failure;
+  EXPECT_EQ(Names(inventory.Forms), std::vector<std::string>{"VARS"});
+  EXPECT_EQ(Names(inventory.Graphics), std::vector<std::string>{"LOGO"});
+
+  const TValueSource ada = [](const std::string&) { return std::optional<std::string>("ADA"); };
+  EXPECT_EQ(PrintTemplate(link, editor_, nullptr, Counts(1, 1), ada), TPrintOutcome::Printed);
+  EXPECT_EQ(PrintStoredForm(link, "VARS", Counts(2, 1), ada), TPrintOutcome::Printed);
+  EXPECT_EQ(printer_->PrintedFiles().size(), 3u);
+  const std::string saved = Dir() + "/LOGO.PCX";
+  SaveGraphic(link, "LOGO", saved, kCommandPanel);
+  EXPECT_EQ(ReadFile(saved), pcx);
+
+  // A line the printer refuses fails the store, naming the line.
+  std::vector<std::string> bad = lines;
+  bad[5] = "Q4001,24";
+  ReadTemplateInto(editor_, TemplateTextOf(bad));
+  try {
+    StoreTemplate(link, editor_, "BAD");
+    ADD_FAILURE() << "a refused line reported as stored";
+  } catch (const ETessera& e) {
+    EXPECT_NE(std::string(e.what()).find("Q4001,24 = ERROR"), std::string::npos) << e.what();
+  }
+
+  // A form too big for the memory is refused before the good copy is deleted.
+  std::vector<std::string> big = lines;
+  for (int i = 0; i < 700; ++i) big.insert(big.end() - 1, "A16,16,0,3,1,1,N,\"LONG LINE\"");
+  ReadTemplateInto(editor_, TemplateTextOf(big));
+  EXPECT_THROW(StoreTemplate(link, editor_, "VARS"), ETessera);
+  TPageEditor kept;
+  EXPECT_EQ(LoadStoredForm(link, kept, "VARS"), "VARS");
+
+  EXPECT_TRUE(DeleteStoredObject(link, TPrinterFileInfo::kGraphic, "LOGO"));
+  EXPECT_TRUE(DeleteStoredObject(link, TPrinterFileInfo::kForm, "VARS"));
+  EXPECT_FALSE(DeleteStoredObject(link, TPrinterFileInfo::kForm, "VARS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailing, PacedSessionTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithTrailing" : "WithoutTrailing");
+                         });
+
 }  // namespace
 }  // namespace tessera
