@@ -155,12 +155,13 @@ void TCPrinter::CheckCancel() {
 }
 
 void TCPrinter::ReadAnswer(std::string& answer, bool stop_at_prompt, TDeadline deadline,
-                           const std::string& what) {
+                           const std::string& what, bool wait_after_prompt) {
   const int quiet_ms = Comm->ReadTimeout();
   for (;;) {
     // Once the prompt is there, the character after it gets a short grace instead of the
     // whole time-out: a printer that stays silent after its prompt must not cost a second.
     const bool prompted = stop_at_prompt && EndsWithPrompt(answer);
+    if (prompted && !wait_after_prompt) return;
     Comm->SetReadTimeout(prompted ? PromptGraceMs() : quiet_ms);
     char c;
     try {

@@ -115,7 +115,7 @@ class TCPrinter {
   static constexpr std::chrono::milliseconds kDefaultMaxAnswerTime{30000};
   static constexpr std::chrono::milliseconds kDefaultMaxImportTime{600000};
   // Floors of the short waits, for scheduling delays on a loaded machine.
-  static constexpr int kMinPromptGraceMs = 10;
+  static constexpr int kMinPromptGraceMs = 3;
   static constexpr int kMinDrainQuietMs = 30;
   static const char* const kDefaultPrompt;
   static const char* const kSettingsKey;
@@ -131,8 +131,10 @@ class TCPrinter {
   // Reads one answer into `answer`. Stops one character after a prompt when
   // `stop_at_prompt`, and at any failed read (a quiet line is normal; another failure is
   // remembered in read_failure_). Raises ENoAnswer past `deadline`.
+  // `wait_after_prompt` false ends the answer at the prompt itself: a character that
+  // follows then opens the next answer of the same upload, so the whole stays the same.
   void ReadAnswer(std::string& answer, bool stop_at_prompt, TDeadline deadline,
-                  const std::string& what);
+                  const std::string& what, bool wait_after_prompt = true);
   // Reads what still arrives until the line has been quiet for DrainQuietMs and returns
   // it (logged, not part of Answer).
   std::string Drain(const std::string& what);

@@ -57,7 +57,9 @@ void TCPrinter::UploadForm(const std::vector<std::string>& lines, int32_t code_p
       const std::string sent = Translate(lines[i], code_page, TCodePageDirection::ToPrinter);
       Comm->WriteString(sent + "\r\n");
       std::string answer;
-      ReadAnswer(answer, true, Clock::now() + MaxAnswerTime, lines[i]);
+      // Between lines the character after a prompt is not waited for: if it comes, it
+      // opens the next line's answer, and all answers together are the same.
+      ReadAnswer(answer, true, Clock::now() + MaxAnswerTime, lines[i], i + 1 == count);
       Host().Log("Answer>" + answer);
       // A line the printer never took makes every later answer meaningless.
       CheckAnswer(sent, answer, TAnswerCheck::EchoAndPrompt);

@@ -90,8 +90,9 @@ TEST_F(CheckedAnswerTest, APromptWithNothingAfterItWaitsOnlyTheGrace) {
 }
 
 TEST_F(CheckedAnswerTest, GracesFollowTheLineSpeedAboveTheirFloors) {
-  printer_.Speed = 9600;
+  printer_.Speed = 115200;  // 0.09 ms a character: the floor holds
   EXPECT_EQ(printer_.PromptGraceMs(), TCPrinter::kMinPromptGraceMs);
+  EXPECT_EQ(printer_.DrainQuietMs(), TCPrinter::kMinDrainQuietMs);
   printer_.Speed = 1200;  // 8.3 ms a character
   EXPECT_GT(printer_.PromptGraceMs(), 4 * 8);
   EXPECT_GT(printer_.DrainQuietMs(), 8 * 8);

@@ -57,15 +57,18 @@ TEST_F(TransfersTest, UploadFormSendsEachLineAndReportsPercentages) {
   EXPECT_EQ(host_.process_events, 4);
   ASSERT_EQ(host_.log.size(), 8u);
   EXPECT_EQ(host_.log[0], "Commands>N");
-  EXPECT_EQ(host_.log[1], "Answer>N\r\nok\r\n>\r");
+  // Between lines the character after the prompt is not waited for: it opens the next
+  // line's answer.
+  EXPECT_EQ(host_.log[1], "Answer>N\r\nok\r\n>");
   EXPECT_EQ(host_.log[2], "Commands>A10,10,0,1,1,1,N,\"\xC0\"");
-  EXPECT_EQ(host_.log[3], "Answer>A10,10,0,1,1,1,N,\"\x80\"\r\nok\r\n>\r");
+  EXPECT_EQ(host_.log[3], "Answer>\rA10,10,0,1,1,1,N,\"\x80\"\r\nok\r\n>");
+  EXPECT_EQ(host_.log[7], "Answer>\rP1\r\nok\r\n>\r");
   // All answers together, translated back, and the error shown once for the whole.
   EXPECT_NE(printer.Answer.find("A10,10,0,1,1,1,N,\"\xC0\"\r\nok"), std::string::npos);
   EXPECT_NE(printer.Answer.find("BAD\r\nERROR\r\n>\r"), std::string::npos);
   EXPECT_EQ(host_.errors, std::vector<std::string>{printer.Answer});
   ASSERT_EQ(printer.LineAnswers.size(), 4u);
-  EXPECT_EQ(printer.LineAnswers[2].substr(0, 10), "BAD\r\nERROR");
+  EXPECT_NE(printer.LineAnswers[2].find("BAD\r\nERROR"), std::string::npos);
 }
 
 TEST_F(TransfersTest, UploadFormWithNoLinesSendsNothing) {
