@@ -175,11 +175,12 @@ const TCliRegistrar registrar([](CLI::App& app) {
     CLI::App* cmd = printer->add_subcommand("ports", "Show or change the device of each COM port");
     cmd->add_option("--set", o->set, "PORT PATH: open PATH for COM<PORT>")->expected(2);
     cmd->add_option("--clear", o->clear, "Return COM<PORT> to its default device")
-        ->check(CLI::Range(1, 255));
+        ->check(CLI::Range(1, kMaxSerialPort));
     cmd->callback([o] {
       int port = 0;
-      if (!o->set.empty() && (!TryStrToInt(o->set[0], port) || port < 1)) {
-        throw ETessera("--set needs a port number of 1 or more and a device path");
+      if (!o->set.empty() && (!TryStrToInt(o->set[0], port) || port < 1 || port > kMaxSerialPort)) {
+        throw ETessera(Format("--set needs a port number from 1 to %d and a device path, not '%s'",
+                              kMaxSerialPort, o->set[0].c_str()));
       }
       Ports(port, o->set.empty() ? std::string() : o->set[1], o->clear);
     });

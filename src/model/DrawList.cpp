@@ -47,6 +47,10 @@ void TDrawList::LoadFromStream(TMemoryStream& stream) {
     const std::string line = TrimControls(raw);
     if (!line.empty()) {
       if (TElementPtr element = CreateElement(line[0])) {
+        if (Count() >= kMaxElements) {
+          throw ETessera(Format("the template has more than %d elements, the most one may hold",
+                                kMaxElements));
+        }
         TPrinterAbstract& added = Add(std::move(element));
         added.ParseLine(line.substr(1));
       }

@@ -18,9 +18,14 @@ class TDrawList {
 
   // Every element line, then "FE" CR LF, written once at the stream's position.
   virtual void SaveToStream(TMemoryStream& stream) const;
+  // The most elements a template may hold. A label is at most 608 dots wide and 16,384
+  // dots long, so a hundred thousand elements is already one per hundred dots of the
+  // longest label; beyond it a file is not a template made for a label.
+  static constexpr int kMaxElements = 100000;
+
   // Appends the elements of every line of the stream (from its start, past "FE" too).
   // A bad number raises EConvertError; the elements read so far stay, the failing one
-  // included.
+  // included. More than kMaxElements element lines raise ETessera.
   virtual void LoadFromStream(TMemoryStream& stream);
 
   // Raises EListError "List index out of bounds (%d)" outside 0..Count()-1.

@@ -6,8 +6,27 @@
 
 namespace tessera {
 
+std::string EscapeControlBytes(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
+// The text of a file reaches the terminal through this message, so control bytes are shown
+// escaped rather than obeyed; Field() keeps the bytes as they were.
 EConvertError::EConvertError(const std::string& field)
-    : ETessera("'" + field + "' is not a valid integer value"), field_(field) {}
+    : ETessera("'" + EscapeControlBytes(field) + "' is not a valid integer value"), field_(field) {}
 
 EListError::EListError(long long index)
     : ETessera("List index out of bounds (" + std::to_string(index) + ")") {}

@@ -257,7 +257,10 @@ std::string SerialDeviceOverride(int port) {
 }
 
 void SetSerialDeviceOverride(int port, const std::string& path) {
-  if (port < 1) throw ETessera(Format("COM%d cannot be mapped to a device.", port));
+  if (port < 1 || port > kMaxSerialPort) {
+    throw ETessera(Format("COM%d cannot be mapped to a device: ports are numbered 1 to %d.", port,
+                          kMaxSerialPort));
+  }
   const std::string name = "COM" + std::to_string(port);
   if (path.empty()) {
     if (auto key = TSettingsKey::Open(TSettingsRoot::Machine, kSerialPortsKey, false)) {
