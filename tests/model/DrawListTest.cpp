@@ -122,6 +122,22 @@ TEST(DrawList, TextPreambleComesBackAsDateTimeElements) {
   EXPECT_EQ(Written(again), first);
 }
 
+TEST(DrawList, ReadsUpToTheElementLimitAndRefusesMore) {
+  std::string text;
+  for (int i = 0; i < TDrawList::kMaxElements; ++i) text += "LO0,0,1,1\r\nFE\r\n";
+  TDrawList list;
+  Load(list, text);
+  EXPECT_EQ(list.Count(), TDrawList::kMaxElements);
+  TDrawList over;
+  try {
+    Load(over, text + "X1,2,3,4,5\r\n");
+    FAIL() << "read more elements than a template may hold";
+  } catch (const ETessera& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 100000 elements"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(DrawList, OwnsIndexesAndAppends) {
   TDrawList list;
   Load(list, "LO1,1,1,1\r\nLO2,2,2,2\r\n");
