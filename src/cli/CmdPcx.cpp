@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "image/BufferedFile.h"
 #include "image/Pcx.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
@@ -23,6 +24,10 @@ void RenderPcx(const TRenderPcxOptions& options) {
     bitmap = LoadPCXBitmap(options.input, &code);
   } catch (const ETessera& e) {
     throw ETessera(Format("%s: %s", options.input.c_str(), e.what()));
+  }
+  if (!bitmap && code == pcxCannotOpen) {
+    // The open again, for the reason it gives (missing, no permission, a folder, a device).
+    TBufferedFile reopened(options.input);
   }
   if (!bitmap) {
     throw ETessera(
