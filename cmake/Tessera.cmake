@@ -2,6 +2,9 @@
 
 add_library(tessera_flags INTERFACE)
 target_compile_options(tessera_flags INTERFACE -Wall -Wextra -Wpedantic)
+if(TESSERA_WERROR)
+  target_compile_options(tessera_flags INTERFACE -Werror)
+endif()
 target_compile_definitions(tessera_flags INTERFACE
   TESSERA_VERSION="${PROJECT_VERSION}"
   TESSERA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}

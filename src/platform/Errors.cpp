@@ -25,8 +25,20 @@ std::string EscapeControlBytes(const std::string& text) {
 
 // The text of a file reaches the terminal through this message, so control bytes are shown
 // escaped rather than obeyed; Field() keeps the bytes as they were.
+namespace {
+
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "'" + std::string&&.
+std::string ConvertMessage(const std::string& field) {
+  std::string text(1, '\'');
+  text += EscapeControlBytes(field);
+  text += "' is not a valid integer value";
+  return text;
+}
+
+}  // namespace
+
 EConvertError::EConvertError(const std::string& field)
-    : ETessera("'" + EscapeControlBytes(field) + "' is not a valid integer value"), field_(field) {}
+    : ETessera(ConvertMessage(field)), field_(field) {}
 
 EListError::EListError(long long index)
     : ETessera("List index out of bounds (" + std::to_string(index) + ")") {}
