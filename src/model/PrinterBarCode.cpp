@@ -56,11 +56,18 @@ std::string TPrinterBarCode::KindCode() const {
 std::string TPrinterBarCode::EmitLine(const std::string& prefix) {
   // Built by concatenation: Data is written back byte for byte, whatever it holds.
   std::string line = prefix;
-  line += "B" + std::to_string(X) + "," + std::to_string(Y) + "," + std::to_string(Rotation) + ",";
-  line += KindCode() + "," + std::to_string(Narrow) + "," + std::to_string(Wide) + "," +
-          std::to_string(Height) + ",";
+  // Appended piece by piece: "B" + std::string&& trips a false -Wrestrict in GCC 12 at -O3.
+  for (const std::string& piece :
+       {std::string("B"), std::to_string(X), std::string(","), std::to_string(Y), std::string(","),
+        std::to_string(Rotation), std::string(","), KindCode(), std::string(","),
+        std::to_string(Narrow), std::string(","), std::to_string(Wide), std::string(","),
+        std::to_string(Height), std::string(",")}) {
+    line += piece;
+  }
   line += HumanReadable ? "B" : "N";
-  line += "," + Data + kCrLf;
+  line += ",";
+  line += Data;
+  line += kCrLf;
   return line;
 }
 

@@ -250,9 +250,11 @@ std::string DefaultSerialDevicePath(int port) {
 
 std::string SerialDeviceOverride(int port) {
   if (port < 1) return {};
-  const auto key = TSettingsKey::Open(TSettingsRoot::Machine, kSerialPortsKey, false);
   std::string path;
-  if (!key || key->ReadString("COM" + std::to_string(port), path) != TValueStatus::Ok) return {};
+  if (TSettingsKey::At(TSettingsRoot::Machine, kSerialPortsKey)
+          .ReadString("COM" + std::to_string(port), path) != TValueStatus::Ok) {
+    return {};
+  }
   return path;
 }
 
@@ -262,13 +264,12 @@ void SetSerialDeviceOverride(int port, const std::string& path) {
                           kMaxSerialPort));
   }
   const std::string name = "COM" + std::to_string(port);
+  TSettingsKey key = TSettingsKey::At(TSettingsRoot::Machine, kSerialPortsKey);
   if (path.empty()) {
-    if (auto key = TSettingsKey::Open(TSettingsRoot::Machine, kSerialPortsKey, false)) {
-      key->DeleteValue(name);
-    }
-    return;
+    key.DeleteValue(name);
+  } else {
+    key.WriteString(name, path);
   }
-  TSettingsKey::Open(TSettingsRoot::Machine, kSerialPortsKey, true)->WriteString(name, path);
 }
 
 std::string SerialDevicePath(int port) {

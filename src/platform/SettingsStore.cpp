@@ -246,7 +246,7 @@ void ModifyRoot(TSettingsRoot root, const std::function<bool(TRootData&)>& chang
     throw EInOutError("Cannot create the settings folder \"" + dir + "\". " + ec.message());
   }
   const std::string lock_path = dir + "/.lock";
-  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (lock < 0) {
     throw EInOutError("Cannot open \"" + lock_path + "\". " + std::strerror(errno));
   }
@@ -344,6 +344,10 @@ std::optional<TSettingsKey> TSettingsKey::Open(TSettingsRoot root, const std::st
     return true;
   });
   return TSettingsKey(root, normal);
+}
+
+TSettingsKey TSettingsKey::At(TSettingsRoot root, const std::string& path) {
+  return TSettingsKey(root, CheckedPath(path));
 }
 
 bool TSettingsKey::Exists(TSettingsRoot root, const std::string& path) {

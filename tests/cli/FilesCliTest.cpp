@@ -111,9 +111,10 @@ TEST_F(FilesCli, BadInputIsOneClearLineNamingTheFile) {
   const Case cases[] = {
       {{"template", Path("folder")}, "\"" + Path("folder") + "\". It is a folder"},
       {{"render-page", Path("folder"), "-o", png}, "\"" + Path("folder") + "\". It is a folder"},
-      {{"render-pcx", Path("folder"), "-o", png}, "\"" + Path("folder") + "\". It is a folder"},
+      {{"render-pcx", Path("folder"), "-o", png},
+       Path("folder") + ": result code 2: the file cannot be opened (It is a folder, not a file.)"},
       {{"render-pcx", Path("missing.pcx"), "-o", png},
-       "\"" + Path("missing.pcx") + "\". No such file"},
+       Path("missing.pcx") + ": result code 2: the file cannot be opened (No such file"},
       {{"template", Path("escape.txt")}, "'\\x1B[2J' is not a valid integer value"},
       {{"render-page", Path("escape.txt"), "-o", png},
        "Line 3 of " + Path("escape.txt") + " does not read: '\\x1B[2J' is not"},
