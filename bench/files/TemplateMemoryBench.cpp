@@ -124,14 +124,14 @@ void EditorRead(benchmark::State& state, const std::string& kinds) {
   Report(state, count, peak, kept, text_size);
 }
 
-#define TESSERA_KINDS(fn)                                                     \
-  BENCHMARK_CAPTURE(fn, lines, std::string("L"))->Arg(1000)->Arg(100000);     \
-  BENCHMARK_CAPTURE(fn, boxes, std::string("X"))->Arg(1000)->Arg(100000);     \
-  BENCHMARK_CAPTURE(fn, texts, std::string("A"))->Arg(1000)->Arg(100000);     \
-  BENCHMARK_CAPTURE(fn, barcodes, std::string("B"))->Arg(1000)->Arg(100000);  \
-  BENCHMARK_CAPTURE(fn, images, std::string("G"))->Arg(1000)->Arg(100000);    \
-  BENCHMARK_CAPTURE(fn, datetimes, std::string("T"))->Arg(1000)->Arg(100000); \
-  BENCHMARK_CAPTURE(fn, mixed, std::string("LXABGT"))->Arg(1000)->Arg(100000)
+#define TESSERA_KINDS(fn)                                                   \
+  BENCHMARK_CAPTURE(fn, lines, std::string("L"))->Arg(1000)->Arg(100000);   \
+  BENCHMARK_CAPTURE(fn, boxes, std::string("X"))->Arg(1000)->Arg(3000);     \
+  BENCHMARK_CAPTURE(fn, texts, std::string("A"))->Arg(1000)->Arg(3000);     \
+  BENCHMARK_CAPTURE(fn, barcodes, std::string("B"))->Arg(1000)->Arg(3000);  \
+  BENCHMARK_CAPTURE(fn, images, std::string("G"))->Arg(1000)->Arg(3000);    \
+  BENCHMARK_CAPTURE(fn, datetimes, std::string("T"))->Arg(1000)->Arg(3000); \
+  BENCHMARK_CAPTURE(fn, mixed, std::string("LXABGT"))->Arg(1000)->Arg(3000)
 
 TESSERA_KINDS(ModelRead);
 TESSERA_KINDS(EditorRead);
