@@ -57,13 +57,18 @@ std::string TPrinterBarCode::EmitLine(const std::string& prefix) {
   // Built by concatenation: Data is written back byte for byte, whatever it holds.
   std::string line = prefix;
   // Appended piece by piece: "B" + std::string&& trips a false -Wrestrict in GCC 12 at -O3.
-  for (const std::string& piece :
-       {std::string("B"), std::to_string(X), std::string(","), std::to_string(Y), std::string(","),
-        std::to_string(Rotation), std::string(","), KindCode(), std::string(","),
-        std::to_string(Narrow), std::string(","), std::to_string(Wide), std::string(","),
-        std::to_string(Height), std::string(",")}) {
-    line += piece;
-  }
+  auto field = [&line](const std::string& text) {
+    line += text;
+    line += ',';
+  };
+  line += 'B';
+  field(std::to_string(X));
+  field(std::to_string(Y));
+  field(std::to_string(Rotation));
+  field(KindCode());
+  field(std::to_string(Narrow));
+  field(std::to_string(Wide));
+  field(std::to_string(Height));
   line += HumanReadable ? "B" : "N";
   line += ",";
   line += Data;
