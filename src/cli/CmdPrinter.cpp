@@ -106,9 +106,10 @@ void Ports(int set_port, const std::string& set_path, int clear_port) {
   if (set_port > 0) SetSerialDeviceOverride(set_port, set_path);
   if (clear_port > 0) SetSerialDeviceOverride(clear_port, "");
   for (int port = 1; port <= 4; ++port) {
+    // One read of the settings per port: the choice decides the path.
     const std::string chosen = SerialDeviceOverride(port);
-    std::printf("COM%d %s%s\n", port, SerialDevicePath(port).c_str(),
-                chosen.empty() ? " (default)" : "");
+    const std::string path = chosen.empty() ? DefaultSerialDevicePath(port) : chosen;
+    std::printf("COM%d %s%s\n", port, path.c_str(), chosen.empty() ? " (default)" : "");
   }
 }
 
