@@ -189,6 +189,10 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
                       (S_ISDIR(old.st_mode) ? std::string("It is a folder: give a file name.")
                                             : std::string("It is not a regular file.")));
   }
+  // Replacing would get round a file's own write protection; writing in place would not.
+  if (exists && ::access(target.c_str(), W_OK) != 0) {
+    throw EInOutError("Cannot write file \"" + path + "\". " + Reason(errno));
+  }
   std::string folder, name;
   SplitPath(target, folder, name);
   if (name.empty() || name == "." || name == "..") {

@@ -71,6 +71,16 @@ TEST_F(FileWriter, ReplacingAFileKeepsItsPermissionsAndLeavesNothingBehind) {
   }
 }
 
+TEST_F(FileWriter, AWriteProtectedFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const fs::path target = dir_ / "locked.txt";
+  Spit(target, "keep me");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  EXPECT_THROW(WriteFileAtomically(target.string(), "new"), EInOutError);
+  EXPECT_EQ(Slurp(target), "keep me");
+  EXPECT_EQ(Others({"locked.txt"}), std::set<std::string>{});
+}
+
 TEST_F(FileWriter, ANewFileGetsTheUsualPermissions) {
   const mode_t saved = ::umask(022);
   WriteFileAtomically((dir_ / "fresh").string(), "x");
