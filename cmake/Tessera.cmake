@@ -2,6 +2,9 @@
 
 add_library(tessera_flags INTERFACE)
 target_compile_options(tessera_flags INTERFACE -Wall -Wextra -Wpedantic)
+if(TESSERA_WERROR)
+  target_compile_options(tessera_flags INTERFACE -Werror)
+endif()
 target_compile_definitions(tessera_flags INTERFACE
   TESSERA_VERSION="${PROJECT_VERSION}"
   TESSERA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
@@ -56,6 +59,8 @@ endfunction()
 
 if(TESSERA_BUILD_FUZZ)
   # Instrument every library the fuzz targets link, not only the targets themselves.
-  target_compile_options(tessera_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  target_link_options(tessera_flags INTERFACE -fsanitize=address,undefined)
+  # Undefined behaviour must stop the run so that the campaign keeps the input that caused it.
+  target_compile_options(tessera_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(tessera_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()

@@ -17,14 +17,16 @@ using namespace tessera;
 
 namespace {
 
-// The decoder reads files, so every input goes through one scratch file of this process.
+// The decoder reads files, so every input goes through one scratch file of this process,
+// rewritten in place for speed.
 struct TScratchFile {
   std::string path;
   int fd = -1;
   TScratchFile() {
     const char* dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    path = std::string(dir) + "/tessera-fuzz-pcx-" + std::to_string(::getpid()) + ".pcx";
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Created exclusively under a random name: a shared folder may hold anything.
+    path = std::string(dir) + "/tessera-fuzz-pcx-XXXXXX.pcx";
+    fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
     if (fd < 0) std::abort();
   }
   ~TScratchFile() {

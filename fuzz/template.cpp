@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     label.Elements.LoadFromStream(stream);
   } catch (const EConvertError&) {
+  } catch (const ETessera&) {
+    // A template over the bounds (elements, preview memory) is refused as a whole; what was
+    // read up to there would be refused again, so there is nothing to write back.
+    return 0;
   }
   const std::string written = label.Text();
 

@@ -4,6 +4,7 @@
 
 #include "link/CommPort.h"
 #include "platform/Errors.h"
+#include "platform/SerialDevice.h"
 
 namespace tessera::cli {
 namespace {
@@ -35,7 +36,7 @@ void TCliHost::SetStatus(int panel, const std::string& text) {
 void AddLinkOptions(CLI::App* cmd, TLinkOptions& options) {
   auto* device = cmd->add_option("--device", options.device, "Serial device of the printer");
   auto* port = cmd->add_option("--port", options.port, "COM port number (see 'printer ports')")
-                   ->check(CLI::Range(1, 255));
+                   ->check(CLI::Range(1, kMaxSerialPort));
   device->excludes(port);
   cmd->add_option("--speed", options.speed, "Line speed in baud (default: the saved speed)")
       ->check(CLI::PositiveNumber);

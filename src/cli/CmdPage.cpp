@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "commands/TemplateText.h"
 #include "editor/PageEditor.h"
+#include "model/Template.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
@@ -39,7 +41,7 @@ void RenderPage(const std::string& template_path, const std::string& output,
                 const std::string& selection, const std::string& pictures) {
   namespace fs = std::filesystem;
   const std::vector<int32_t> selected = ParseSelection(selection);
-  TMemoryStream stream = TMemoryStream::LoadFromFile(template_path);
+  const TMemoryStream stream = LoadTemplateFile(template_path);
   const fs::path out = fs::absolute(output);
   // Stored graphics are previewed from NAME.PCX in the current directory, as in the designer.
   const fs::path folder =
@@ -52,7 +54,11 @@ void RenderPage(const std::string& template_path, const std::string& output,
   }
 
   TPageEditor editor;
-  editor.LoadFromStream(stream);
+  try {
+    ReadTemplateInto(editor, stream.Bytes());
+  } catch (const ETemplateReadError& e) {
+    throw e.From(template_path);
+  }
   const int32_t count = static_cast<int32_t>(editor.Elements.Count());
   for (int32_t index : selected) {
     if (index < 0 || index >= count) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "image/BufferedFile.h"
 #include "image/Pcx.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
@@ -24,9 +25,20 @@ void RenderPcx(const TRenderPcxOptions& options) {
   } catch (const ETessera& e) {
     throw ETessera(Format("%s: %s", options.input.c_str(), e.what()));
   }
+  std::string why;
+  if (!bitmap && code == pcxCannotOpen) {
+    // The open again, for the reason it gives (missing, no permission, a folder, a device).
+    try {
+      TBufferedFile reopened(options.input);
+    } catch (const EInOutError& e) {
+      const std::string text = e.what();
+      const size_t end_of_name = text.rfind("\". ");
+      why = " (" + (end_of_name == std::string::npos ? text : text.substr(end_of_name + 3)) + ")";
+    }
+  }
   if (!bitmap) {
-    throw ETessera(
-        Format("%s: result code %d: %s", options.input.c_str(), code, PcxResultText(code)));
+    throw ETessera(Format("%s: result code %d: %s%s", options.input.c_str(), code,
+                          PcxResultText(code), why.c_str()));
   }
   SavePng(*bitmap, options.output);
 }

@@ -111,9 +111,10 @@ void Ports(int set_port, const std::string& set_path, int clear_port) {
   if (set_port > 0) SetSerialDeviceOverride(set_port, set_path);
   if (clear_port > 0) SetSerialDeviceOverride(clear_port, "");
   for (int port = 1; port <= 4; ++port) {
+    // One read of the settings per port: the choice decides the path.
     const std::string chosen = SerialDeviceOverride(port);
-    std::printf("COM%d %s%s\n", port, SerialDevicePath(port).c_str(),
-                chosen.empty() ? " (default)" : "");
+    const std::string path = chosen.empty() ? DefaultSerialDevicePath(port) : chosen;
+    std::printf("COM%d %s%s\n", port, path.c_str(), chosen.empty() ? " (default)" : "");
   }
 }
 
@@ -180,11 +181,12 @@ const TCliRegistrar registrar([](CLI::App& app) {
     CLI::App* cmd = printer->add_subcommand("ports", "Show or change the device of each COM port");
     cmd->add_option("--set", o->set, "PORT PATH: open PATH for COM<PORT>")->expected(2);
     cmd->add_option("--clear", o->clear, "Return COM<PORT> to its default device")
-        ->check(CLI::Range(1, 255));
+        ->check(CLI::Range(1, kMaxSerialPort));
     cmd->callback([o] {
       int port = 0;
-      if (!o->set.empty() && (!TryStrToInt(o->set[0], port) || port < 1)) {
-        throw ETessera("--set needs a port number of 1 or more and a device path");
+      if (!o->set.empty() && (!TryStrToInt(o->set[0], port) || port < 1 || port > kMaxSerialPort)) {
+        throw ETessera(Format("--set needs a port number from 1 to %d and a device path, not '%s'",
+                              kMaxSerialPort, o->set[0].c_str()));
       }
       Ports(port, o->set.empty() ? std::string() : o->set[1], o->clear);
     });

@@ -9,6 +9,7 @@
 #include "model/PrinterText.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
+#include "render/BitFont.h"
 
 namespace tessera::cli {
 namespace {
@@ -34,6 +35,16 @@ void RenderText(const TRenderTextOptions& options) {
   // Quoted as the element stores it, so the text itself is shown byte for byte.
   element.Data = "\"" + options.text + "\"";
   element.Render();
+  // A clipped preview would pass for the whole text: refuse it, as render-barcode does.
+  int64_t width = 0, height = 0;
+  PreviewFont().TextSize(options.text, width, height);
+  if (width != element.Image.Width() || height != element.Image.Height()) {
+    throw ETessera(Format(
+        "the text would be %lld x %lld dots; at most %d dots a side and %lld dots in all can be "
+        "drawn: use smaller multipliers or a shorter text",
+        static_cast<long long>(width), static_cast<long long>(height), TBitFont::kMaxPreviewSide,
+        static_cast<long long>(TBitFont::kMaxPreviewDots)));
+  }
   SavePng(element.Image, options.output);
   std::printf("%s\n", options.output.c_str());
 }

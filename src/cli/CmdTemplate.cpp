@@ -18,7 +18,7 @@ struct TTemplateOptions {
 };
 
 void RewriteTemplate(const TTemplateOptions& options) {
-  TMemoryStream stream = TMemoryStream::LoadFromFile(options.input);
+  TMemoryStream stream = LoadTemplateFile(options.input);
   TTemplate label;
   try {
     label.LoadFromStream(stream);

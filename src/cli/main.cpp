@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "cli/CliCommands.h"
+#include "platform/Errors.h"
 
 namespace tessera::cli {
 
@@ -13,6 +16,22 @@ std::vector<TCliSetup>& CliSetups() {
 }
 
 }  // namespace tessera::cli
+
+namespace {
+
+std::vector<std::string> SplitMessageLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (const char c : text) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{std::string(TESSERA_TITLE) + " command-line tool " + TESSERA_VERSION, "tessera-cli"};
@@ -24,7 +43,12 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tessera-cli: %s\n", e.what());
+    // Messages quote file names and file contents: nothing in them may steer the terminal.
+    std::string text;
+    for (const std::string& line : SplitMessageLines(e.what())) {
+      text += (text.empty() ? "" : "\n") + tessera::EscapeControlBytes(line);
+    }
+    std::fprintf(stderr, "tessera-cli: %s\n", text.c_str());
     return 1;
   }
   return 0;

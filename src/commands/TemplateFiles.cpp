@@ -2,6 +2,7 @@
 
 #include "commands/TemplateText.h"
 #include "editor/PageEditor.h"
+#include "model/Template.h"
 #include "platform/Host.h"
 #include "platform/Stream.h"
 
@@ -17,7 +18,7 @@ bool BeginNewTemplate(TPageEditor& editor) {
 }
 
 std::string OpenTemplateFile(TPageEditor& editor, const std::string& path) {
-  const TMemoryStream file = TMemoryStream::LoadFromFile(path);
+  const TMemoryStream file = LoadTemplateFile(path);
   try {
     return ReadTemplateInto(editor, file.Bytes());
   } catch (const ETemplateReadError& e) {

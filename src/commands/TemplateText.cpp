@@ -25,7 +25,7 @@ ETemplateReadError::ETemplateReadError(int line, std::string line_text, std::str
                                        std::string source)
     : ETessera(Format("Line %d of %s does not read: %s\n%s", line,
                       source.empty() ? "the template" : source.c_str(), reason.c_str(),
-                      line_text.c_str())),
+                      EscapeControlBytes(line_text).c_str())),
       line_(line),
       line_text_(std::move(line_text)),
       reason_(std::move(reason)) {}

@@ -24,7 +24,8 @@ TBufferedFile::TBufferedFile(const std::string& file_name) : name_(file_name) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    RaiseOpen(file_name, "Not a regular file.");
+    RaiseOpen(file_name,
+              S_ISDIR(st.st_mode) ? "It is a folder, not a file." : "Not a regular file.");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   stream_ = ::fdopen(fd, "rb");

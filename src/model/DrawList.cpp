@@ -42,13 +42,25 @@ void TDrawList::SaveToStream(TMemoryStream& stream) const {
 void TDrawList::LoadFromStream(TMemoryStream& stream) {
   stream.SetPosition(0);
   std::string raw;
+  int64_t preview_dots = 0;
   for (;;) {
     const bool exhausted = ReadLine(stream, raw) == TLineStatus::EndOfStream;
     const std::string line = TrimControls(raw);
     if (!line.empty()) {
       if (TElementPtr element = CreateElement(line[0])) {
+        if (Count() >= kMaxElements) {
+          throw ETessera(Format("the template has more than %d elements, the most one may hold",
+                                kMaxElements));
+        }
         TPrinterAbstract& added = Add(std::move(element));
         added.ParseLine(line.substr(1));
+        preview_dots += added.PreviewDots();
+        if (preview_dots > kMaxPreviewDots) {
+          throw ETessera(Format(
+              "the previews of the template's elements would take more than %lld MB: no label "
+              "shows that much; use fewer or smaller texts and barcodes",
+              static_cast<long long>(kMaxPreviewDots * 4 / (1024 * 1024))));
+        }
       }
     }
     if (exhausted) return;

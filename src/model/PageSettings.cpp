@@ -73,10 +73,12 @@ bool TPageSettings::ParseHeaderLine(const std::string& line) {
       // The gap may carry the printer's mark letter in front ("B24") and an offset
       // after it ("24+0", "24-2"); only the gap itself is kept.
       NextField(rest, ",", field);
-      if (!field.empty() && (field[0] < '0' || field[0] > '9')) field.erase(0, 1);
-      const size_t sign = field.find_first_of("-+");
-      if (sign != std::string::npos) field.resize(sign);
-      Distance = StrToInt(field);
+      std::string gap = field;
+      if (!gap.empty() && (gap[0] < '0' || gap[0] > '9')) gap.erase(0, 1);
+      const size_t sign = gap.find_first_of("-+");
+      if (sign != std::string::npos) gap.resize(sign);
+      // A bad gap is reported as the file has it, not as what is left after the cuts.
+      if (!TryStrToInt(gap, Distance)) throw EConvertError(field);
       break;
     }
     case 'R':

@@ -2,6 +2,7 @@
 // The base of the six label element kinds. The page editor uses elements only
 // through these operations; the draw list creates them and converts them to text.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,8 @@ class TPrinterAbstract {
   virtual std::string EmitLine(const std::string& prefix);
   // Sets the fields from the command line given without its command letter.
   virtual void ParseLine(const std::string& line);
+  // Memory held by the element's preview picture, in dots (four bytes each).
+  virtual int64_t PreviewDots() const { return 0; }
 
   int32_t X;  // anchor point in dots
   int32_t Y;

@@ -56,11 +56,23 @@ std::string TPrinterBarCode::KindCode() const {
 std::string TPrinterBarCode::EmitLine(const std::string& prefix) {
   // Built by concatenation: Data is written back byte for byte, whatever it holds.
   std::string line = prefix;
-  line += "B" + std::to_string(X) + "," + std::to_string(Y) + "," + std::to_string(Rotation) + ",";
-  line += KindCode() + "," + std::to_string(Narrow) + "," + std::to_string(Wide) + "," +
-          std::to_string(Height) + ",";
+  // Appended piece by piece: "B" + std::string&& trips a false -Wrestrict in GCC 12 at -O3.
+  auto field = [&line](const std::string& text) {
+    line += text;
+    line += ',';
+  };
+  line += 'B';
+  field(std::to_string(X));
+  field(std::to_string(Y));
+  field(std::to_string(Rotation));
+  field(KindCode());
+  field(std::to_string(Narrow));
+  field(std::to_string(Wide));
+  field(std::to_string(Height));
   line += HumanReadable ? "B" : "N";
-  line += "," + Data + kCrLf;
+  line += ",";
+  line += Data;
+  line += kCrLf;
   return line;
 }
 

@@ -27,6 +27,10 @@ class TPrinterBarCode : public TPrinterAbstract {
   // Fields are taken one by one; a bad number raises EConvertError and leaves the fields
   // read before it changed and the preview as it was.
   void ParseLine(const std::string& line) override;
+  int64_t PreviewDots() const override {
+    const TBitmap* picture = Generator.Bitmap();
+    return picture ? int64_t{picture->Width()} * picture->Height() : 0;
+  }
 
   // Passes the fields to the generator, then the first quoted part of Data as its text.
   void Configure();

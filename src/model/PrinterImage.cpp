@@ -43,7 +43,7 @@ TRect TPrinterImage::GetBounds() const {
     Width = Bitmap->Width();
     Height = Bitmap->Height();
   }
-  return NormalizedRect(X, Y, X + Width, Y + Height);
+  return NormalizedRect(Near(X), Near(Y), Near(int64_t{X} + Width), Near(int64_t{Y} + Height));
 }
 
 void TPrinterImage::Edit() {

@@ -26,6 +26,7 @@ class TPrinterText : public TPrinterAbstract {
   // Fields 1-6 are numbers (the conversion error leaves the later ones untouched and
   // skips the rendering); field 7 is "N" for normal; the rest of the line is the data.
   void ParseLine(const std::string& line) override;
+  int64_t PreviewDots() const override { return int64_t{Image.Width()} * Image.Height(); }
 
   // Rebuilds Image and Bounds from the fields with the shared preview font.
   void Render();

@@ -2,6 +2,10 @@
 
 namespace tessera {
 
+TMemoryStream LoadTemplateFile(const std::string& path) {
+  return TMemoryStream::LoadFromFile(path, kMaxTemplateFileBytes, "a template");
+}
+
 void TTemplate::LoadFromStream(TMemoryStream& stream) {
   Settings.LoadFromStream(stream);
   Elements.LoadFromStream(stream);

@@ -6,7 +6,9 @@
 
 namespace tessera {
 
-TBitmap::TBitmap(int32_t width, int32_t height, TColor fill) { SetSize(width, height, fill); }
+TBitmap::TBitmap(int32_t width, int32_t height, TColor fill) {
+  SetSize(width, height, fill);
+}
 
 bool TBitmap::SizeAllowed(int64_t width, int64_t height) {
   return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
@@ -34,6 +36,8 @@ void TBitmap::SetPixel(int32_t x, int32_t y, TColor color) {
   pixels_[static_cast<size_t>(y) * width_ + x] = ToRaw(color);
 }
 
-void TBitmap::Fill(TColor color) { std::fill(pixels_.begin(), pixels_.end(), ToRaw(color)); }
+void TBitmap::Fill(TColor color) {
+  std::fill(pixels_.begin(), pixels_.end(), ToRaw(color));
+}
 
 }  // namespace tessera

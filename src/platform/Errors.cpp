@@ -6,8 +6,39 @@
 
 namespace tessera {
 
+std::string EscapeControlBytes(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
+// The text of a file reaches the terminal through this message, so control bytes are shown
+// escaped rather than obeyed; Field() keeps the bytes as they were.
+namespace {
+
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "'" + std::string&&.
+std::string ConvertMessage(const std::string& field) {
+  std::string text(1, '\'');
+  text += EscapeControlBytes(field);
+  text += "' is not a valid integer value";
+  return text;
+}
+
+}  // namespace
+
 EConvertError::EConvertError(const std::string& field)
-    : ETessera("'" + field + "' is not a valid integer value"), field_(field) {}
+    : ETessera(ConvertMessage(field)), field_(field) {}
 
 EListError::EListError(long long index)
     : ETessera("List index out of bounds (" + std::to_string(index) + ")") {}

@@ -46,6 +46,10 @@ class ECancelled : public ETessera {
   using ETessera::ETessera;
 };
 
+// The text with bytes below 32 and 127 written as \xHH, so that bytes from a file shown in
+// a message cannot move the cursor, clear the screen or retitle the terminal.
+std::string EscapeControlBytes(const std::string& text);
+
 // Formats like the system's "%s"/"%d" message templates (printf semantics).
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,12 +7,20 @@ THost g_silent_host;
 THost* g_host = &g_silent_host;
 }  // namespace
 
-THost& Host() { return *g_host; }
+THost& Host() {
+  return *g_host;
+}
 
-void SetHost(THost* host) { g_host = host ? host : &g_silent_host; }
+void SetHost(THost* host) {
+  g_host = host ? host : &g_silent_host;
+}
 
-TScopedHost::TScopedHost(THost* host) : previous_(g_host) { SetHost(host); }
+TScopedHost::TScopedHost(THost* host) : previous_(g_host) {
+  SetHost(host);
+}
 
-TScopedHost::~TScopedHost() { g_host = previous_; }
+TScopedHost::~TScopedHost() {
+  g_host = previous_;
+}
 
 }  // namespace tessera

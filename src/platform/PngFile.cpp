@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -20,37 +22,47 @@ void AppendData(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
+// libpng reports errors by longjmp, so its calls run here, in a frame that holds nothing
+// with a destructor, throws nothing and is never inlined into one that does. (Mixing the
+// jump with C++ cleanup is undefined and crashed GCC 12 at -O3.) False when libpng failed.
+__attribute__((noinline)) bool WritePicture(png_structp png, png_infop info, const TBitmap& bitmap,
+                                            png_byte* row, int w, int h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const bool empty = bitmap.Empty();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      // An empty bitmap is written as one white dot: PNG has no empty pictures.
+      const TColor c = empty ? clWhite : bitmap.Pixel(x, y);
+      row[x * 3 + 0] = c & 0xFF;
+      row[x * 3 + 1] = (c >> 8) & 0xFF;
+      row[x * 3 + 2] = (c >> 16) & 0xFF;
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 std::string EncodePng(const TBitmap& bitmap) {
   std::string out;
-  // Everything with a destructor exists before the setjmp: a libpng error jumps back
-  // over whatever was made after it without destroying it.
   const int w = std::max(1, bitmap.Width()), h = std::max(1, bitmap.Height());
   std::vector<png_byte> row(static_cast<size_t>(w) * 3);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) throw ETessera("Cannot encode PNG");
   png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    throw ETessera("Cannot encode PNG");
+  bool written = false;
+  if (info) {
+    png_set_write_fn(png, &out, AppendData, NoFlush);
+    written = WritePicture(png, info, bitmap, row.data(), w, h);
   }
-  png_set_write_fn(png, &out, AppendData, NoFlush);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      // An empty bitmap is written as one white dot: PNG has no empty pictures.
-      const TColor c = bitmap.Empty() ? clWhite : bitmap.Pixel(x, y);
-      row[x * 3 + 0] = c & 0xFF;
-      row[x * 3 + 1] = (c >> 8) & 0xFF;
-      row[x * 3 + 2] = (c >> 16) & 0xFF;
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  if (!written) throw ETessera("Cannot encode PNG");
   return out;
 }
 

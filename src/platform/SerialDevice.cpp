@@ -250,22 +250,26 @@ std::string DefaultSerialDevicePath(int port) {
 
 std::string SerialDeviceOverride(int port) {
   if (port < 1) return {};
-  const auto key = TSettingsKey::Open(TSettingsRoot::Machine, kSerialPortsKey, false);
   std::string path;
-  if (!key || key->ReadString("COM" + std::to_string(port), path) != TValueStatus::Ok) return {};
+  if (TSettingsKey::At(TSettingsRoot::Machine, kSerialPortsKey)
+          .ReadString("COM" + std::to_string(port), path) != TValueStatus::Ok) {
+    return {};
+  }
   return path;
 }
 
 void SetSerialDeviceOverride(int port, const std::string& path) {
-  if (port < 1) throw ETessera(Format("COM%d cannot be mapped to a device.", port));
-  const std::string name = "COM" + std::to_string(port);
-  if (path.empty()) {
-    if (auto key = TSettingsKey::Open(TSettingsRoot::Machine, kSerialPortsKey, false)) {
-      key->DeleteValue(name);
-    }
-    return;
+  if (port < 1 || port > kMaxSerialPort) {
+    throw ETessera(Format("COM%d cannot be mapped to a device: ports are numbered 1 to %d.", port,
+                          kMaxSerialPort));
   }
-  TSettingsKey::Open(TSettingsRoot::Machine, kSerialPortsKey, true)->WriteString(name, path);
+  const std::string name = "COM" + std::to_string(port);
+  TSettingsKey key = TSettingsKey::At(TSettingsRoot::Machine, kSerialPortsKey);
+  if (path.empty()) {
+    key.DeleteValue(name);
+  } else {
+    key.WriteString(name, path);
+  }
 }
 
 std::string SerialDevicePath(int port) {

@@ -74,12 +74,16 @@ class TSerialDevice {
   std::string last_error_;
 };
 
+// COM port numbers run from 1 to kMaxSerialPort everywhere a port is named.
+constexpr int kMaxSerialPort = 255;
+
 // Port number to device path. Ports below 1 have no device (the empty path).
 std::string DefaultSerialDevicePath(int port);
 // The device the user chose for a port; empty when none was chosen.
 std::string SerialDeviceOverride(int port);
 // Chooses a device for a port; an empty path returns the port to its default.
-// Raises EInOutError when the settings cannot be saved, ETessera for a port below 1.
+// Raises EInOutError when the settings cannot be saved, ETessera for a port outside
+// 1..kMaxSerialPort.
 void SetSerialDeviceOverride(int port, const std::string& path);
 // The device a port opens: the user's choice, else the default.
 std::string SerialDevicePath(int port);

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <system_error>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Convert.h"
@@ -145,34 +146,44 @@ bool ParseQuoted(const std::string& line, size_t& pos, std::string& out) {
   return false;
 }
 
+std::string LowerName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+// One pass over the text; keys and values are found through hash indexes, so a file with
+// many keys reads in time proportional to its size.
 TRootData ParseRoot(const std::string& bytes) {
   TRootData data;
-  TKey* current = nullptr;
+  std::unordered_map<std::string, size_t> key_index;
+  // Per key: lower-case value name -> position in its values.
+  std::vector<std::unordered_map<std::string, size_t>> value_index;
+  size_t current = SIZE_MAX;
   size_t start = 0;
+  std::string line;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
+    line.assign(bytes, start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
-      current = nullptr;
+      current = SIZE_MAX;
       std::string path;
       if (line.back() != ']' || !UnescapeKey(line.substr(1, line.size() - 2), path)) continue;
       path = NormalizePath(path);
       if (path.empty()) continue;
-      auto it = std::find_if(data.begin(), data.end(),
-                             [&](const TKey& k) { return SameName(k.path, path); });
-      if (it == data.end()) {
+      const auto [it, added] = key_index.try_emplace(LowerName(path), data.size());
+      if (added) {
         data.push_back({path, {}});
-        current = &data.back();
-      } else {
-        current = &*it;
+        value_index.emplace_back();
       }
+      current = it->second;
       continue;
     }
-    if (!current) continue;
+    if (current == SIZE_MAX) continue;
     size_t pos = 0;
     TValue value;
     if (!ParseQuoted(line, pos, value.name) || pos >= line.size() || line[pos] != '=') continue;
@@ -183,13 +194,12 @@ TRootData ParseRoot(const std::string& bytes) {
     } else if (!ParseQuoted(line, pos, value.text) || pos != line.size()) {
       continue;
     }
-    auto& values = current->values;
-    auto it = std::find_if(values.begin(), values.end(),
-                           [&](const TValue& v) { return SameName(v.name, value.name); });
-    if (it == values.end()) {
+    auto& values = data[current].values;
+    const auto [it, added] = value_index[current].try_emplace(LowerName(value.name), values.size());
+    if (added) {
       values.push_back(std::move(value));
     } else {
-      *it = std::move(value);
+      values[it->second] = std::move(value);
     }
   }
   return data;
@@ -209,10 +219,20 @@ std::string FormatRoot(const TRootData& data, TSettingsRoot root) {
   return out;
 }
 
+// A missing file is an empty root. A file that exists but cannot be read raises: treating
+// it as empty would let the next change overwrite every setting in it.
 TRootData LoadRoot(TSettingsRoot root) {
-  std::ifstream in(SettingsFile(root), std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path = SettingsFile(root);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
+  std::string bytes;
+  try {
+    bytes = TMemoryStream::LoadFromFile(path).Bytes();
+  } catch (const EInOutError& e) {
+    throw EInOutError(std::string(e.what()) +
+                      " The settings in it are kept unchanged: make the file readable (or move "
+                      "it away to start afresh) and try again.");
+  }
   return ParseRoot(bytes);
 }
 
@@ -226,7 +246,7 @@ void ModifyRoot(TSettingsRoot root, const std::function<bool(TRootData&)>& chang
     throw EInOutError("Cannot create the settings folder \"" + dir + "\". " + ec.message());
   }
   const std::string lock_path = dir + "/.lock";
-  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (lock < 0) {
     throw EInOutError("Cannot open \"" + lock_path + "\". " + std::strerror(errno));
   }
@@ -313,14 +333,21 @@ std::string SettingsFile(TSettingsRoot root) {
 std::optional<TSettingsKey> TSettingsKey::Open(TSettingsRoot root, const std::string& path,
                                                bool create) {
   const std::string normal = CheckedPath(path);
-  if (KeyExists(LoadRoot(root), normal)) return TSettingsKey(root, normal);
-  if (!create) return std::nullopt;
+  if (!create) {
+    if (KeyExists(LoadRoot(root), normal)) return TSettingsKey(root, normal);
+    return std::nullopt;
+  }
+  // One locked read decides and, when needed, adds the key.
   ModifyRoot(root, [&](TRootData& data) {
-    if (FindKey(data, normal)) return false;
+    if (KeyExists(data, normal)) return false;
     data.push_back({normal, {}});
     return true;
   });
   return TSettingsKey(root, normal);
+}
+
+TSettingsKey TSettingsKey::At(TSettingsRoot root, const std::string& path) {
+  return TSettingsKey(root, CheckedPath(path));
 }
 
 bool TSettingsKey::Exists(TSettingsRoot root, const std::string& path) {

@@ -34,6 +34,9 @@ class TSettingsKey {
   // written, or ETessera for an empty path.
   static std::optional<TSettingsKey> Open(TSettingsRoot root, const std::string& path, bool create);
   static bool Exists(TSettingsRoot root, const std::string& path);
+  // A key by name without looking at the store: reads of a key that does not exist find
+  // nothing and a write creates it, each in one read of the file. ETessera for an empty path.
+  static TSettingsKey At(TSettingsRoot root, const std::string& path);
   // Removes a key with its values (not its subkeys). True when it existed.
   static bool Delete(TSettingsRoot root, const std::string& path);
 

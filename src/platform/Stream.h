@@ -26,8 +26,11 @@ class TMemoryStream {
 
   const std::string& Bytes() const { return data_; }
 
-  // Whole files. Raise EInOutError with a message naming the file on failure.
-  static TMemoryStream LoadFromFile(const std::string& path);
+  // Whole files. Raise EInOutError with a message naming the file on failure. With a
+  // `max_bytes` of 0 or more a longer file is refused, the message calling it `what`
+  // ("a template"), before more than that is held in memory.
+  static TMemoryStream LoadFromFile(const std::string& path, int64_t max_bytes = -1,
+                                    const std::string& what = {});
   // Writes a temporary file beside the target and renames it over the target,
   // so that a failure never leaves a truncated file where the old one was.
   void SaveToFile(const std::string& path) const;
@@ -37,7 +40,18 @@ class TMemoryStream {
   int64_t position_ = 0;
 };
 
-// Atomic whole-file write used by every writer of output files.
+// The one writer of whole files. A regular file (or a missing one) is replaced in one step:
+// the bytes go to ".<name>.tmp-XXXXXX" beside it (six random characters, created
+// exclusively and never through a link), which is synced and renamed over it, so a failure
+// keeps the old file and the old file's permissions carry over. A symbolic link is followed
+// and the file it points at is replaced; the link stays. A character device or a pipe is
+// written in place, never replaced; a folder or other non-regular target is refused.
+// Raises EInOutError naming the path.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// Creates the writer's temporary file for `name` in `folder` ("" for the current one):
+// ".<name>.tmp-XXXXXX", opened write-only with O_EXCL | O_NOFOLLOW | O_CLOEXEC and mode
+// 0666 less the umask. Returns the descriptor and sets `temp` to its path, or -1 with errno.
+int CreateTemporaryBeside(const std::string& folder, const std::string& name, std::string& temp);
 
 }  // namespace tessera

@@ -229,6 +229,12 @@ void TBitFont::TextBitmap(int32_t x, int32_t y, const std::string& text, TBitmap
   bitmap = std::move(result);
 }
 
+void TBitFont::TextSize(const std::string& text, int64_t& width, int64_t& height) const {
+  const TLayout l = MakeLayout(*this, text.size());
+  width = l.full_w;
+  height = l.full_h;
+}
+
 void TBitFont::DrawText(int32_t x, int32_t y, const std::string& text, TCanvas& canvas, TRect& r) {
   const TLayout l = MakeLayout(*this, text.size());
   r = {x, y, ClampToInt32(int64_t{x} + l.full_w), ClampToInt32(int64_t{y} + l.full_h)};

@@ -63,6 +63,8 @@ class TBitFont {
   // text gives an empty bitmap and r of zero length. Oversized previews are clipped
   // (see kMaxPreviewSide) and r describes the clipped bitmap.
   void TextBitmap(int32_t x, int32_t y, const std::string& text, TBitmap& bitmap, TRect& r);
+  // The whole size of the text at the current settings, before any clipping.
+  void TextSize(const std::string& text, int64_t& width, int64_t& height) const;
   // The same rendering stretched straight onto the canvas at (x, y); only black dots
   // reach the canvas. r is the full rectangle of the text, whatever the canvas shows.
   void DrawText(int32_t x, int32_t y, const std::string& text, TCanvas& canvas, TRect& r);

@@ -122,6 +122,39 @@ TEST(DrawList, TextPreambleComesBackAsDateTimeElements) {
   EXPECT_EQ(Written(again), first);
 }
 
+TEST(DrawList, ReadsUpToTheElementLimitAndRefusesMore) {
+  std::string text;
+  for (int i = 0; i < TDrawList::kMaxElements; ++i) text += "LO0,0,1,1\r\nFE\r\n";
+  TDrawList list;
+  Load(list, text);
+  EXPECT_EQ(list.Count(), TDrawList::kMaxElements);
+  TDrawList over;
+  try {
+    Load(over, text + "X1,2,3,4,5\r\n");
+    FAIL() << "read more elements than a template may hold";
+  } catch (const ETessera& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 100000 elements"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(DrawList, RefusesElementsWhosePreviewsTogetherPassTheBudget) {
+  // Each text previews at its 4 Mi-dot bound; sixteen of them stay just under 64 Mi dots.
+  const std::string huge = "A0,0,0,1,100,100,N,\"WWWWWWWWWW\"\r\n";
+  std::string text;
+  for (int i = 0; i < 16; ++i) text += huge;
+  TDrawList list;
+  Load(list, text);
+  EXPECT_EQ(list.Count(), 16);
+  TDrawList over;
+  try {
+    Load(over, text + huge);
+    FAIL() << "previews beyond the budget were kept";
+  } catch (const ETessera& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 256 MB"), std::string::npos) << e.what();
+  }
+}
+
 TEST(DrawList, OwnsIndexesAndAppends) {
   TDrawList list;
   Load(list, "LO1,1,1,1\r\nLO2,2,2,2\r\n");

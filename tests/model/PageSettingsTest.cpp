@@ -144,7 +144,14 @@ TEST(PageSettings, BadNumberStopsReadingAndKeepsWhatCameBefore) {
        0},
       {"R16,x\r\nD1\r\n", "x", {"Untitled", 400, 40, 16, 0, 1, 9, false}, 0, 0},
       {"Q200\r\n", "", {"Untitled", 200, 40, 0, 0, 1, 9, false}, 0, 0},
-      {"Q400,B\r\n", "", {"Untitled", 400, 40, 0, 0, 1, 9, false}, 0, 0},
+      // A bad gap is quoted as written, not as what is left once its mark letter is cut.
+      {"Q400,B\r\n", "B", {"Untitled", 400, 40, 0, 0, 1, 9, false}, 0, 0},
+      {"Q100,-2147483648\r\n", "-2147483648", {"Untitled", 100, 40, 0, 0, 1, 9, false}, 0, 0},
+      {"Q-2147483648,B9x+1\r\n",
+       "B9x+1",
+       {"Untitled", -2147483647 - 1, 40, 0, 0, 1, 9, false},
+       0,
+       0},
       {"D\r\n", "", {"Untitled", 400, 40, 0, 0, 1, 9, false}, 0, 0},
       {"I 1x\r\n", " 1x", {"Untitled", 400, 40, 0, 0, 1, 9, false}, 0, 0},
   };

@@ -115,6 +115,25 @@ TEST(PrinterImage, IntersectsItsAreaOnly) {
   EXPECT_FALSE(image.HitHandle({75, 67, 75, 67}));
 }
 
+TEST_F(PrinterImageDraw, FarAwayPlacesStayOffThePage) {
+  // Its 60-dot frame would pass the end of 32 bits; wrapped, it spanned the whole page.
+  for (const char* line :
+       {"G2147483647,0,\"NONE\"", "G0,2147483600,\"NONE\"", "G2147483647,2147483647,\"NONE\""}) {
+    TPrinterImage image(0, 0);
+    image.ParseLine(line);
+    image.Selected = true;
+    EXPECT_FALSE(image.Intersects({0, 0, 608, 400})) << line;
+    const TRect r = image.GetBounds();
+    EXPECT_LE(r.left, r.right) << line;
+    EXPECT_LE(r.top, r.bottom) << line;
+    TBitmap page(64, 64, clWhite);
+    TCanvas canvas(page);
+    image.Draw(canvas);
+    EXPECT_EQ(CountNonWhite(page, {0, 0, 64, 64}), 0) << line;
+    EXPECT_EQ(image.EmitLine(""), "G" + std::string(line) + "\r\n");
+  }
+}
+
 TEST(PrinterImage, EditOpensTheImagePage) {
   TRecordingHost host;
   TPrinterImage image(0, 0);
@@ -198,7 +217,8 @@ TEST_F(PrinterImageDraw, UsesTheCanvasCopyMode) {
 }
 
 TEST_F(PrinterImageDraw, UnusablePicturesLeaveTheFrameSilently) {
-  dir.Write("COLOUR.PCX", PcxHeader(PcxLayout(8, 2, 1, 4)) + RleEncode(std::vector<uint8_t>(16, 3)));
+  dir.Write("COLOUR.PCX",
+            PcxHeader(PcxLayout(8, 2, 1, 4)) + RleEncode(std::vector<uint8_t>(16, 3)));
   dir.Write("BROKEN.PCX", "not a picture");
   for (const char* name : {"COLOUR", "BROKEN"}) {
     SCOPED_TRACE(name);

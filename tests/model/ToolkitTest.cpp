@@ -77,7 +77,7 @@ TEST(Handles, CornerAndResizeHandlesAreWhiteSquaresWithBlackOutline) {
   TBitmap page(40, 40, clBlack);
   TCanvas c(page);
   DrawResizeHandles(c, {10, 10, 30, 30});
-  EXPECT_EQ(page.Pixel(7, 7), clBlack);   // outline of the top-left square
+  EXPECT_EQ(page.Pixel(7, 7), clBlack);    // outline of the top-left square
   EXPECT_EQ(page.Pixel(10, 10), clWhite);  // inside it
   EXPECT_EQ(page.Pixel(13, 10), clBlack);  // right and bottom edges exclusive
   EXPECT_EQ(page.Pixel(20, 20), clBlack);  // untouched

@@ -111,8 +111,16 @@ TEST(Bitmap, RefusesUnboundedSizes) {
 
 TEST(Region, WindingRuleBandExcludesTheInside) {
   // A box border band: outer rectangle one way, inner the other.
-  TRegion band({{-1, -1}, {101, -1}, {101, 51}, {-1, 51}, {-1, 0}, {4, 0}, {4, 46},
-                {96, 46}, {96, 3}, {4, 3}});
+  TRegion band({{-1, -1},
+                {101, -1},
+                {101, 51},
+                {-1, 51},
+                {-1, 0},
+                {4, 0},
+                {4, 46},
+                {96, 46},
+                {96, 3},
+                {4, 3}});
   EXPECT_TRUE(band.ContainsPoint(1, 25));
   EXPECT_FALSE(band.ContainsPoint(50, 25));
   EXPECT_TRUE(band.IntersectsRect({40, 20, 120, 30}));

@@ -8,9 +8,13 @@ namespace tessera {
 namespace {
 
 TEST(StrToInt, AcceptsDecimalWholeNumbers) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"0", 0}, {"42", 42}, {"-8", -8}, {"+7", 7}, {"  16", 16},
-      {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}};
+  const std::pair<const char*, int32_t> cases[] = {{"0", 0},
+                                                   {"42", 42},
+                                                   {"-8", -8},
+                                                   {"+7", 7},
+                                                   {"  16", 16},
+                                                   {"2147483647", INT32_MAX},
+                                                   {"-2147483648", INT32_MIN}};
   for (const auto& [text, value] : cases) EXPECT_EQ(StrToInt(text), value) << text;
 }
 
@@ -22,6 +26,24 @@ TEST(StrToInt, RejectsEverythingElseWithTheConversionMessage) {
     } catch (const EConvertError& e) {
       EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
       EXPECT_EQ(e.Field(), text);
+    }
+  }
+}
+
+TEST(StrToInt, ShowsControlBytesOfTheFieldEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\033[2J1", "'\\x1B[2J1' is not a valid integer value"},
+      {std::string("1\0002", 3), "'1\\x002' is not a valid integer value"},
+      {"\t\x7F\r", "'\\x09\\x7F\\x0D' is not a valid integer value"},
+      {"\xCC\xE8\xF0", "'\xCC\xE8\xF0' is not a valid integer value"},  // Cyrillic stays
+  };
+  for (const auto& [field, message] : cases) {
+    try {
+      StrToInt(field);
+      ADD_FAILURE() << "accepted " << message;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.what(), message);
+      EXPECT_EQ(e.Field(), field);  // the bytes themselves stay available
     }
   }
 }

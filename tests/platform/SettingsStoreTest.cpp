@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Errors.h"
+#include "support/TestFiles.h"
 
 namespace tessera {
 namespace {
@@ -200,6 +205,73 @@ TEST_F(SettingsStoreTest, AnUnwritableStoreRaisesAnInOutError) {
   ::setenv("TESSERA_CONFIG_DIR", (dir_ + "/blocker/store").c_str(), 1);
   EXPECT_THROW(TSettingsKey::Open(TSettingsRoot::Machine, "Software\\A", true), EInOutError);
   EXPECT_FALSE(TSettingsKey::Open(TSettingsRoot::Machine, "Software\\A", false));
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  const std::string file = SettingsFile(TSettingsRoot::Machine);
+  fs::create_directories(dir_ + "/store");
+  std::ofstream(file, std::ios::binary) << "[Software\\NORVIK\\Serial Ports]\n"
+                                           "\"COM1\"=\"/dev/one\"\n\"COM3\"=\"/dev/three\"\n";
+  const std::string before = testing::ReadFile(file);
+  // As root no permission bits stop a read, so a folder in the file's place stands in for
+  // an unreadable file there.
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    fs::rename(file, dir_ + "/saved");
+    fs::create_directories(file);
+  } else {
+    fs::permissions(file, fs::perms::none);
+  }
+  const std::string key = "Software\\NORVIK\\Serial Ports";
+  const std::function<void()> operations[] = {
+      [&] { TSettingsKey::Open(TSettingsRoot::Machine, key, false); },
+      [&] { TSettingsKey::Open(TSettingsRoot::Machine, "Software\\New", true); },
+      [&] { TSettingsKey::Exists(TSettingsRoot::Machine, key); },
+      [&] { TSettingsKey::Delete(TSettingsRoot::Machine, key); },
+  };
+  for (const auto& operation : operations) {
+    try {
+      operation();
+      ADD_FAILURE() << "an unreadable settings file was taken for an empty one";
+    } catch (const EInOutError& e) {
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+  }
+  if (as_root) {
+    EXPECT_TRUE(fs::is_directory(file));
+    fs::remove(file);
+    fs::rename(dir_ + "/saved", file);
+  } else {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  EXPECT_EQ(testing::ReadFile(file), before);
+}
+
+TEST_F(SettingsStoreTest, ManyKeysAndValuesMergeWhateverTheirCase) {
+  // Every key twice (second time in upper case) and every value twice: the key keeps its
+  // first spelling, the value is the later line's.
+  constexpr int kKeys = 20000;
+  std::string text;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kKeys; ++i) {
+      text += (pass == 0 ? "[Software\\k" : "[SOFTWARE\\K") + std::to_string(i) + "]\n";
+      text += (pass == 0 ? "\"v\"=int:" : "\"V\"=int:") + std::to_string(i * 2 + pass) + "\n";
+    }
+  }
+  fs::create_directories(dir_ + "/store");
+  std::ofstream(SettingsFile(TSettingsRoot::User), std::ios::binary) << text;
+  for (const int i : {0, 1, kKeys / 2, kKeys - 1}) {
+    auto key = TSettingsKey::Open(TSettingsRoot::User, "software\\K" + std::to_string(i), false);
+    ASSERT_TRUE(key) << i;
+    EXPECT_EQ(key->ValueNames(), std::vector<std::string>{"V"});
+    int32_t value = -1;
+    EXPECT_EQ(key->ReadInteger("V", value), TValueStatus::Ok);
+    EXPECT_EQ(value, i * 2 + 1);
+  }
+  // A write keeps one section per key.
+  TSettingsKey::Open(TSettingsRoot::User, "Software\\k7", false)->WriteInteger("w", 1);
+  const std::string saved = testing::ReadFile(SettingsFile(TSettingsRoot::User));
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '['), kKeys);
 }
 
 }  // namespace
