@@ -3,7 +3,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -23,6 +23,7 @@
 #include <limits>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
@@ -345,6 +346,11 @@ void TfMain::CreatePages() {
 
   connect(PageEditor1, &TPageEditorWidget::selectionToolPressed, this,
           [this] { aClear->setChecked(true); });
+  connect(PageEditor1, &TPageEditorWidget::elementCreated, this, [this](int index) {
+    if (index < 0 || index >= Editor().Elements.Count()) return;
+    ApplyElementDefaults(Editor().Elements.Items(index));
+    Editor().Paint();
+  });
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfMain::PageControl1Changed);
   connect(qApp, &QApplication::focusChanged, this, &TfMain::FocusChanged);
 
@@ -373,6 +379,42 @@ void TfMain::CreateStatusBar() {
   StatusPanels[0]->setFixedWidth(175);
   bar->addWidget(StatusPanels[0], 0);
   bar->addWidget(StatusPanels[1], 1);  // the last panel takes the rest of the bar
+  bCancelJob = new QPushButton("Cancel", bar);
+  bCancelJob->setObjectName("bCancelJob");
+  bCancelJob->setToolTip("Stop the printer command in progress (Esc)");
+  bCancelJob->setVisible(false);
+  bar->addPermanentWidget(bCancelJob);
+  connect(bCancelJob, &QPushButton::clicked, this,
+          [] { TPrinterActivity::Instance().RequestCancel(); });
+  connect(&TPrinterActivity::Instance(), &TPrinterActivity::busyChanged, this,
+          &TfMain::PrinterBusyChanged);
+  connect(&TPrinterActivity::Instance(), &TPrinterActivity::cancelRequested, this, [this] {
+    bCancelJob->setEnabled(false);
+    SetStatusText(1, TPrinterActivity::Instance().What() + ": cancelling ...");
+  });
+}
+
+void TfMain::PrinterBusyChanged(bool busy) {
+  if (busy) {
+    enabled_before_job_.clear();
+    for (QAction* action : actions()) {
+      if (action == Help) continue;
+      enabled_before_job_[action] = action->isEnabled();
+      action->setEnabled(false);
+    }
+  } else {
+    for (const auto& [action, enabled] : enabled_before_job_) action->setEnabled(enabled);
+    enabled_before_job_.clear();
+  }
+  menuBar()->setEnabled(!busy);
+  ToolBar1->setEnabled(!busy);
+  centralWidget()->setEnabled(!busy);
+  bCancelJob->setEnabled(busy);
+  bCancelJob->setVisible(busy);
+  if (!busy && close_after_job_) {
+    close_after_job_ = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
 }
 
 void TfMain::FormCreate() {
@@ -416,6 +458,14 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {
+  // Closing in the middle of a transfer would tear the window down under it: stop the
+  // transfer first and close once it has ended.
+  if (PrinterBusy()) {
+    close_after_job_ = true;
+    TPrinterActivity::Instance().RequestCancel();
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 
@@ -630,8 +680,28 @@ void TfMain::About1Click() {
 }
 
 void TfMain::HelpExecute() {
-  // The desktop's own handling applies to a missing document, as with any "open".
-  QDesktopServices::openUrl(QUrl::fromLocalFile(HelpDocumentPath()));
+  // Shown inside the program: it works offline and without a desktop or browser.
+  const QString path = HelpDocumentPath();
+  if (!QFileInfo::exists(path)) {
+    Host().ShowError(ToCp1251("The help document " + QDir::toNativeSeparators(path) +
+                              " was not found. Reinstall the program to get it back."));
+    return;
+  }
+  if (!help_window_) {
+    help_window_ = new QDialog(this, Qt::Window);
+    help_window_->setObjectName("HelpWindow");
+    help_window_->setWindowTitle(QCoreApplication::applicationName() + " - Help");
+    auto* browser = new QTextBrowser(help_window_);
+    browser->setObjectName("HelpBrowser");
+    browser->setOpenExternalLinks(true);
+    (new QVBoxLayout(help_window_))->addWidget(browser);
+    help_window_->resize(720, 560);
+  }
+  auto* browser = help_window_->findChild<QTextBrowser*>("HelpBrowser");
+  browser->setSource(QUrl::fromLocalFile(path));
+  help_window_->show();
+  help_window_->raise();
+  help_window_->activateWindow();
 }
 
 void TfMain::ShowMonitor1Click() {

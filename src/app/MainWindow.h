@@ -3,12 +3,14 @@
 // the two views of the template: the page editor ("Draw") and its command text ("Edit").
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
@@ -16,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -86,6 +89,8 @@ class TfMain : public QMainWindow {
   TPageEditorWidget* PageEditor1;
   QPlainTextEdit* mEdit;
   QLabel* StatusPanels[2];
+  // Shown while a printer command runs; stops it at its next progress point.
+  QPushButton* bCancelJob;
   QMenu* PopupMenu1;
   QMenu* SetupMenu;
   QAction* ShowMonitor1;
@@ -144,6 +149,13 @@ class TfMain : public QMainWindow {
   bool ConvertEditToDraw();
   void ReportMemoError(const std::string& message, int line, const std::string& text);
   void ConnectCommands();
+  // True while a printer command holds the link; the printer actions then do nothing.
+  bool PrinterBusy() const;
+  // While a printer command runs, everything that could start another one or change the
+  // template it is sending is greyed out, and the Cancel button shows.
+  void PrinterBusyChanged(bool busy);
+  // Reads the printer's stored forms and graphics into the tree; raises on failure.
+  void ReadInventoryIntoTree();
   // The ways of asking in force: the hooks above, else the dialogs.
   TCountsSource CountsSource();
   TValueSource ValueSource();
@@ -153,6 +165,10 @@ class TfMain : public QMainWindow {
   int tab_index_ = 0;
   bool switching_tabs_ = false;
   bool leaving_pages_ = false;
+  // Action states to give back when a printer command ends.
+  std::map<QAction*, bool> enabled_before_job_;
+  bool close_after_job_ = false;
+  QPointer<QDialog> help_window_;
 };
 
 // Locates the help document: beside the program first, then the current folder.

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
 #include "link/widgets/DebugWindow.h"
 
 namespace tessera {
@@ -52,6 +53,10 @@ void TQtHost::SetProgress(const std::string& text) {
 
 void TQtHost::ProcessEvents() {
   QCoreApplication::processEvents();
+}
+
+bool TQtHost::CancelRequested() {
+  return TPrinterActivity::Instance().CancelRequested();
 }
 
 bool TQtHost::EditElement(TPrinterAbstract& element, int page) {

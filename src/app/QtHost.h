@@ -36,6 +36,7 @@ class TQtHost : public THost {
   void SetStatus(int panel, const std::string& text) override;
   void SetProgress(const std::string& text) override;
   void ProcessEvents() override;
+  bool CancelRequested() override;
   bool EditElement(TPrinterAbstract& element, int page) override;
 
  protected:

@@ -140,6 +140,10 @@ int32_t BarcodeStyleKind(int position);
 // The bitmap the text preview is rendered into; outlives every dialog.
 const TBitmap& TextPreviewBitmap();
 
+// Gives a newly drawn text or barcode the look stored with "Set Default"; other elements,
+// and elements read from a template, keep their own values.
+void ApplyElementDefaults(TPrinterAbstract& element);
+
 // Runs the dialog on the element; true when the user confirmed with OK. Without an
 // element (image page only) nothing is written anywhere on OK.
 bool ShowPropertyDialog(TPrinterAbstract* element, int page, TPageSettings* settings = nullptr,

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
 #include "link/Probe.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -143,14 +144,15 @@ void TfCommSetup::btnAutoClick() {
     Host().ShowError(e.what());
     return;
   }
-  btnAuto->setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  AutoProbe([this](const std::string& text) {
-    AutoProbeResults->setPlainText(FromCp1251(text));
-    AutoProbeResults->repaint();
+  // OK and Cancel would close the dialog under the probe; they wait for its end.
+  for (QPushButton* button : {btnAuto, BitBtn1, BitBtn2}) button->setEnabled(false);
+  RunPrinterJob("Probing the ports", this, [this] {
+    AutoProbe([this](const std::string& text) {
+      AutoProbeResults->setPlainText(FromCp1251(text));
+      AutoProbeResults->repaint();
+    });
   });
-  QApplication::restoreOverrideCursor();
-  btnAuto->setEnabled(true);
+  for (QPushButton* button : {btnAuto, BitBtn1, BitBtn2}) button->setEnabled(true);
 }
 
 void TfCommSetup::Setup(int32_t& port, int32_t& speed, QWidget* parent) {
