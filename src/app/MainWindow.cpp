@@ -24,6 +24,7 @@
 
 #include "app/Cp1251.h"
 #include "app/PrinterJob.h"
+#include "app/QtHost.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
@@ -55,6 +56,11 @@ QAction* MakeAction(QObject* owner, const char* name, const QString& caption, co
   }
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
   return action;
+}
+
+QString TemplateFolder() {
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(docs).exists() ? docs : QDir::homePath();
 }
 
 }  // namespace
@@ -157,7 +163,10 @@ void TfMain::CreateActions() {
   connect(aLine, &QAction::triggered, this, [this] { Editor().SetTool(etLine); });
   connect(aBox, &QAction::triggered, this, [this] { Editor().SetTool(etBox); });
   connect(aImage, &QAction::triggered, this, [this] { Editor().SetTool(etImage); });
-  connect(aDel, &QAction::triggered, this, [this] { Editor().DeleteSelected(); });
+  connect(aDel, &QAction::triggered, this, [this] {
+    Editor().DeleteSelected();
+    UpdateCaption();
+  });
   connect(aNewTemplate, &QAction::triggered, this, &TfMain::aNewTemplateExecute);
   connect(aLoadTempate, &QAction::triggered, this, &TfMain::aLoadTempateExecute);
   connect(aSaveTemplate, &QAction::triggered, this, &TfMain::aSaveTemplateExecute);
@@ -169,6 +178,7 @@ void TfMain::CreateActions() {
     TPageChoice unused;
     ShowPageSetup(Editor().Settings, psmFull, unused, this);
     Editor().Paint();
+    UpdateCaption();
   });
   // The image page with no element: a tool that stores a picture in the printer.
   connect(aUploadGraphic, &QAction::triggered, this,
@@ -350,7 +360,11 @@ void TfMain::CreatePages() {
     if (index < 0 || index >= Editor().Elements.Count()) return;
     ApplyElementDefaults(Editor().Elements.Items(index));
     Editor().Paint();
+    UpdateCaption();
   });
+  // Every gesture ends with a release; that is when the drawing may have changed.
+  connect(PageEditor1, &TPageEditorWidget::selectionToolPressed, this, &TfMain::UpdateCaption);
+  connect(mEdit, &QPlainTextEdit::textChanged, this, &TfMain::UpdateCaption);
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfMain::PageControl1Changed);
   connect(qApp, &QApplication::focusChanged, this, &TfMain::FocusChanged);
 
@@ -428,6 +442,82 @@ void TfMain::FormCreate() {
   setWindowTitle(FromCp1251(version_.Caption()));
   LoadPageDefaults(Editor().Settings);
   Editor().Paint();
+  connect(eTName, &QLineEdit::textChanged, this, &TfMain::UpdateCaption);
+  MarkSaved();
+}
+
+std::string TfMain::CurrentTemplateText() const {
+  if (EditTabActive() && mEdit->document()->isModified()) return MemoText();
+  TPageEditor& editor = PageEditor1->Editor();
+  const std::string name = editor.GetFormName();
+  editor.SetFormName(ToCp1251(eTName->text()));
+  TMemoryStream stream;
+  try {
+    editor.SaveToStream(stream, true);
+  } catch (const std::exception& e) {
+    // A template that cannot be written out cannot be compared either: count it as changed.
+    editor.SetFormName(name);
+    return std::string("\x01") + e.what();
+  }
+  editor.SetFormName(name);
+  return stream.Bytes();
+}
+
+bool TfMain::IsModified() const {
+  return CurrentTemplateText() != saved_text_;
+}
+
+void TfMain::MarkSaved() {
+  mEdit->document()->setModified(false);
+  saved_text_ = CurrentTemplateText();
+  UpdateCaption();
+}
+
+void TfMain::UpdateCaption() {
+  QString caption = FromCp1251(version_.Caption());
+  const bool modified = IsModified();
+  if (!file_path_.isEmpty() || modified) {
+    caption +=
+        " - " + (file_path_.isEmpty() ? QString("Untitled") : QFileInfo(file_path_).fileName());
+    if (modified) caption += " *";
+  }
+  if (windowTitle() != caption) setWindowTitle(caption);
+}
+
+bool TfMain::MaybeSave() {
+  if (!IsModified()) return true;
+  const std::string question =
+      "The template " + ToCp1251(eTName->text()) + " has changed.\r\nSave changes?";
+  auto* host = dynamic_cast<TQtHost*>(&Host());
+  const TConfirmResult answer = host ? host->AskSaveChanges(question) : Host().Confirm(question);
+  if (answer == TConfirmResult::Cancel) return false;
+  if (answer == TConfirmResult::No) return true;
+  const QString path = file_path_.isEmpty() ? ChooseTemplateFile(true) : file_path_;
+  return !path.isEmpty() && SaveTemplateFile(path);
+}
+
+QString TfMain::ChooseTemplateFile(bool save) {
+  const QString folder = last_folder_.isEmpty() ? TemplateFolder() : last_folder_;
+  QString proposed = eTName->text().trimmed();
+  if (!file_path_.isEmpty())
+    proposed = QFileInfo(file_path_).fileName();
+  else if (!proposed.isEmpty())
+    proposed += ".txt";
+  QString path;
+  if (AskTemplateFileName) {
+    path = AskTemplateFileName(save, QDir(folder).filePath(proposed));
+  } else {
+    QFileDialog dialog(this, save ? "Save Template" : QString(), folder, kTemplateFilter);
+    dialog.setObjectName(save ? "SaveDialog1" : "OpenDialog1");
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix("txt");
+    if (save && !proposed.isEmpty()) dialog.selectFile(proposed);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      path = dialog.selectedFiles().front();
+  }
+  if (!path.isEmpty()) last_folder_ = QFileInfo(path).absolutePath();
+  return path;
 }
 
 QString TfMain::StatusText(int panel) const {
@@ -463,6 +553,10 @@ void TfMain::closeEvent(QCloseEvent* event) {
   if (PrinterBusy()) {
     close_after_job_ = true;
     TPrinterActivity::Instance().RequestCancel();
+    event->ignore();
+    return;
+  }
+  if (!MaybeSave()) {
     event->ignore();
     return;
   }
@@ -622,6 +716,9 @@ bool TfMain::OpenTemplateFile(const QString& path) {
   }
   eTName->setText(FromCp1251(Editor().GetFormName()));
   Editor().Paint();
+  file_path_ = QFileInfo(path).absoluteFilePath();
+  last_folder_ = QFileInfo(path).absolutePath();
+  MarkSaved();
   return true;
 }
 
@@ -637,39 +734,36 @@ bool TfMain::SaveTemplateFile(const QString& path) {
     Host().ShowError(e.what());
     return false;
   }
+  file_path_ = QFileInfo(path).absoluteFilePath();
+  last_folder_ = QFileInfo(path).absolutePath();
+  MarkSaved();
   return true;
 }
 
-static QString TemplateFolder() {
-  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QDir(docs).exists() ? docs : QDir::homePath();
-}
-
 void TfMain::aNewTemplateExecute() {
-  if (Host().Confirm("Begin new template ?") != TConfirmResult::Yes) return;
+  if (IsModified()) {
+    if (!MaybeSave()) return;
+  } else if (Host().Confirm("Begin new template ?") != TConfirmResult::Yes) {
+    return;
+  }
   Editor().Clear();
+  LoadPageDefaults(Editor().Settings);  // the stored page is for new templates
   Editor().Paint();
   eTName->setText(FromCp1251(Editor().GetFormName()));
   if (EditTabActive()) ConvertDrawToEdit();  // otherwise the old text would come back
+  file_path_.clear();
+  MarkSaved();
 }
 
 void TfMain::aLoadTempateExecute() {
-  QFileDialog dialog(this, QString(), TemplateFolder(), kTemplateFilter);
-  dialog.setObjectName("OpenDialog1");
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix("txt");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  OpenTemplateFile(dialog.selectedFiles().front());
+  if (!MaybeSave()) return;
+  const QString path = ChooseTemplateFile(false);
+  if (!path.isEmpty()) OpenTemplateFile(path);
 }
 
 void TfMain::aSaveTemplateExecute() {
-  QFileDialog dialog(this, "Save Template", TemplateFolder(), kTemplateFilter);
-  dialog.setObjectName("SaveDialog1");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("txt");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  SaveTemplateFile(dialog.selectedFiles().front());
+  const QString path = ChooseTemplateFile(true);
+  if (!path.isEmpty()) SaveTemplateFile(path);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -66,6 +66,18 @@ class TfMain : public QMainWindow {
   TCountsSource AskPrintCounts;
   TValueSource AskValue;
   std::function<QString(const QString& proposed)> AskPcxFileName;
+  // Template file to open (save false) or save as (save true); empty when cancelled.
+  std::function<QString(bool save, const QString& proposed)> AskTemplateFileName;
+
+  // True when the template differs from what was last opened, saved, loaded or begun.
+  bool IsModified() const;
+  // Before the template is replaced or dropped: asks "Save changes?" when it was edited
+  // and saves on request. False when the user cancelled (or the save failed).
+  bool MaybeSave();
+  // The file the template was last opened from or saved to; empty for none.
+  const QString& FilePath() const { return file_path_; }
+  // The caption: the program's, then the file name and a mark while modified.
+  void UpdateCaption();
 
   // The selected node of the inventory tree, or null.
   QTreeWidgetItem* SelectedNode() const;
@@ -169,6 +181,15 @@ class TfMain : public QMainWindow {
   std::map<QAction*, bool> enabled_before_job_;
   bool close_after_job_ = false;
   QPointer<QDialog> help_window_;
+  // The template text as last opened, saved, loaded or begun.
+  std::string saved_text_;
+  QString file_path_;
+  // Where the file dialogs open: the folder the user last used.
+  QString last_folder_;
+  // The template as it stands now, from the view being shown.
+  std::string CurrentTemplateText() const;
+  void MarkSaved();
+  QString ChooseTemplateFile(bool save);
 };
 
 // Locates the help document: beside the program first, then the current folder.

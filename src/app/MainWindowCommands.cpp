@@ -90,11 +90,15 @@ void TfMain::aLoadFromPrinterExecute() {
     SetStatusText(1, "Select a template stored in the printer first (Get Printer Info, F5).");
     return;
   }
-  RunPrinterJob("Loading the form", this, [this, node] {
+  if (!MaybeSave()) return;
+  const TJobResult result = RunPrinterJob("Loading the form", this, [this, node] {
     const std::string name = LoadStoredForm(CPrinter(), Editor(), NodeText(node));
     ShowDrawTab();
     eTName->setText(FromCp1251(name));
   });
+  if (result != TJobResult::Done) return;
+  file_path_.clear();  // the form came from the printer, not from a file
+  MarkSaved();
 }
 
 void TfMain::aPrintExecute() {
@@ -147,14 +151,18 @@ TCountsSource TfMain::CountsSource() {
 }
 
 TValueSource TfMain::ValueSource() {
-  if (AskValue) return AskValue;
-  return [this](const std::string& prompt) -> std::optional<std::string> {
-    std::string value;
-    if (!AskVariableValue(prompt, value, this)) {
-      // The command ends the printer's questions itself; that is no fault to report.
-      TPrinterActivity::Instance().UserGaveUp();
-      return std::nullopt;
-    }
+  TValueSource ask = AskValue;
+  if (!ask) {
+    ask = [this](const std::string& prompt) -> std::optional<std::string> {
+      std::string value;
+      if (!AskVariableValue(prompt, value, this)) return std::nullopt;
+      return value;
+    };
+  }
+  return [ask](const std::string& prompt) {
+    std::optional<std::string> value = ask(prompt);
+    // The command ends the printer's questions itself; that is no fault to report.
+    if (!value) TPrinterActivity::Instance().UserGaveUp();
     return value;
   };
 }

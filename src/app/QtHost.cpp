@@ -63,6 +63,10 @@ bool TQtHost::EditElement(TPrinterAbstract& element, int page) {
   return edit_ ? edit_(element, page) : false;
 }
 
+TConfirmResult TQtHost::AskSaveChanges(const std::string& text) {
+  return RunBox(TBoxKind::SaveChanges, BoxText(text));
+}
+
 TConfirmResult TQtHost::RunBox(TBoxKind kind, const QString& text) {
   const QString title = QCoreApplication::applicationName();
   switch (kind) {
@@ -72,6 +76,17 @@ TConfirmResult TQtHost::RunBox(TBoxKind kind, const QString& text) {
     case TBoxKind::Error:
       QMessageBox::critical(owner_, title, text);
       return TConfirmResult::Yes;
+    case TBoxKind::SaveChanges:
+      switch (QMessageBox::question(owner_, title, text,
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                    QMessageBox::Save)) {
+        case QMessageBox::Save:
+          return TConfirmResult::Yes;
+        case QMessageBox::Discard:
+          return TConfirmResult::No;
+        default:
+          return TConfirmResult::Cancel;
+      }
     case TBoxKind::Question:
       return QMessageBox::question(owner_, title, text, QMessageBox::Yes | QMessageBox::No) ==
                      QMessageBox::Yes

@@ -14,6 +14,7 @@
 #include "app/Application.h"
 #include "link/CPrinter.h"
 #include "link/widgets/DebugWindow.h"
+#include "model/PrinterLine.h"
 #include "platform/SettingsStore.h"
 
 namespace tessera {
@@ -191,18 +192,28 @@ TEST_F(MainWindowTest, HostReachesTheStatusPanelsAndTheMonitor) {
 }
 
 TEST_F(MainWindowTest, NewTemplateAsksFirst) {
-  main().Editor().Elements.Add(std::make_unique<TPrinterAbstract>(8, 8));
-  main().eTName->setText("Mine");
+  // Nothing edited: the plain question.
   host_->answer = TConfirmResult::No;
   main().aNewTemplate->trigger();
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].kind, TQtHost::TBoxKind::Question);
+  EXPECT_EQ(host_->boxes[0].text, "Begin new template ?");
+
+  // Edited: "Save changes?" instead; Cancel keeps it, Discard drops it without more asking.
+  main().Editor().Elements.Add(std::make_unique<TPrinterLine>(8, 8));
+  main().eTName->setText("Mine");
+  host_->boxes.clear();
+  host_->save_answer = TConfirmResult::Cancel;
+  main().aNewTemplate->trigger();
   EXPECT_EQ(main().Editor().Elements.Count(), 1);
-  host_->answer = TConfirmResult::Yes;
+  host_->save_answer = TConfirmResult::No;
   main().aNewTemplate->trigger();
   ASSERT_EQ(host_->boxes.size(), 2u);
-  EXPECT_EQ(host_->boxes[1].kind, TQtHost::TBoxKind::Question);
-  EXPECT_EQ(host_->boxes[1].text, "Begin new template ?");
+  EXPECT_EQ(host_->boxes[1].kind, TQtHost::TBoxKind::SaveChanges);
+  EXPECT_TRUE(host_->boxes[1].text.contains("Save changes?"));
   EXPECT_EQ(main().Editor().Elements.Count(), 0);
   EXPECT_EQ(main().eTName->text(), "Untitled");
+  EXPECT_FALSE(main().IsModified());
 }
 
 TEST_F(MainWindowTest, TemplateFileRoundTripAndABadFileChangesNothing) {

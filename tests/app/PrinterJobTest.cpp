@@ -37,6 +37,8 @@ struct TLine {
   int most_alive = 0;
   int exchanges = 0;
   std::string sent;
+  // Said instead of the prompt after "?": the printer asking for a variable.
+  std::string question;
 };
 
 class TPromptPort : public TCommPort {
@@ -52,7 +54,11 @@ class TPromptPort : public TCommPort {
   void Write(const uint8_t* buffer, int32_t count) override {
     const std::string text(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
     line_.sent += text;
-    if (text.find('\n') != std::string::npos) pending_ += "\r\n>\r";
+    if (text.rfind("?\r\n", 0) == 0 && !line_.question.empty()) {
+      pending_ += line_.question;
+    } else if (text.find('\n') != std::string::npos) {
+      pending_ += "\r\n>\r";
+    }
   }
   void Read(uint8_t* buffer, int32_t count) override {
     if (Host().CancelRequested()) throw ECancelled("Stopped by the user.");
@@ -221,6 +227,23 @@ TEST_F(PrinterJobTest, CancelStopsAPrintOrAStoreAndSaysSoWithoutAnErrorBox) {
     EXPECT_FALSE(TPrinterActivity::Instance().Busy());
     EXPECT_TRUE(main().aPrint->isEnabled());
   }
+}
+
+TEST_F(PrinterJobTest, DecliningAVariableValueCancelsThePrintCleanly) {
+  line_.question = "\r\nORDER?";
+  std::vector<std::string> asked;
+  main().AskValue = [&](const std::string& prompt) -> std::optional<std::string> {
+    asked.push_back(prompt);
+    return std::nullopt;
+  };
+  main().aPrint->trigger();
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->boxes.front().text.toStdString();
+  EXPECT_EQ(main().StatusText(1), "Printing cancelled.");
+  EXPECT_EQ(line_.sent.find("P1,1"), std::string::npos);
+  // The empty line that ends the printer's questions went out last.
+  EXPECT_TRUE(line_.sent.size() >= 4 && line_.sent.substr(line_.sent.size() - 4) == "\r\n\r\n")
+      << line_.sent;
 }
 
 TEST_F(PrinterJobTest, AFailureIsAnErrorBoxAndEscapeOutsideAJobDoesNothing) {
