@@ -79,8 +79,6 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   setFont(font);
   setDockNestingEnabled(true);
   resize(686, 524);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
 
   CreateActions();
   CreateMenus();
@@ -90,6 +88,33 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreateStatusBar();
   ConnectCommands();
   FormCreate();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!fitted_) {
+    fitted_ = true;
+    FitFirstPage();
+  }
+}
+
+void TfMain::FitFirstPage() {
+  // Large enough to show the tree and a whole 400-dot page, as far as the screen allows.
+  const QSize page = ScrollBox1->widget()->sizeHint();
+  const QSize view = ScrollBox1->viewport()->size();
+  QSize wanted = size();
+  wanted.rwidth() += std::max(0, page.width() - view.width()) + 4;
+  wanted.rheight() += std::max(0, std::min(page.height(), 16 + 400 + 16) - view.height()) + 4;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    wanted = wanted.boundedTo(available.size() - QSize(16, 48));
+    resize(wanted);
+    move(available.center() - rect().center());
+  } else {
+    resize(wanted);
+  }
 }
 
 TfMain::~TfMain() {
@@ -239,10 +264,6 @@ void TfMain::CreateToolBars() {
   ToolBar1->setFixedHeight(34);
   ToolBar1->addWidget(new QLabel("Printer tools ", ToolBar1));
   ToolBar1->addActions({aGetInfo, aSetupComm, aTerminal});
-  auto* spare = new QToolButton(ToolBar1);  // a button with no action of its own
-  spare->setObjectName("ToolButton4");
-  spare->setAutoRaise(true);
-  ToolBar1->addWidget(spare);
   ToolBar1->addSeparator();
   ToolBar1->addWidget(new QLabel("Name  ", ToolBar1));
   eTName = new QLineEdit("Untitled", ToolBar1);
@@ -390,7 +411,10 @@ void TfMain::CreateStatusBar() {
     StatusPanels[i]->setFrameShadow(QFrame::Sunken);
     StatusPanels[i]->setMinimumWidth(50);
   }
-  StatusPanels[0]->setFixedWidth(175);
+  // Wide enough for the longest block count the tree reports.
+  const QString widest = RootNode->text(0) + ": 99999 block(s)";
+  StatusPanels[0]->setFixedWidth(StatusPanels[0]->fontMetrics().horizontalAdvance(widest) +
+                                 2 * StatusPanels[0]->frameWidth() + 8);
   bar->addWidget(StatusPanels[0], 0);
   bar->addWidget(StatusPanels[1], 1);  // the last panel takes the rest of the bar
   bCancelJob = new QPushButton("Cancel", bar);
@@ -799,7 +823,7 @@ void TfMain::HelpExecute() {
 }
 
 void TfMain::ShowMonitor1Click() {
-  if (monitor_) monitor_->ShowOnTop();
+  if (monitor_) monitor_->ShowOnTop(this);
 }
 
 void TfMain::aSetupCommExecute() {

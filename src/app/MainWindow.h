@@ -142,6 +142,7 @@ class TfMain : public QMainWindow {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateActions();
@@ -151,6 +152,7 @@ class TfMain : public QMainWindow {
   void CreatePages();
   void CreateStatusBar();
   void FormCreate();
+  void FitFirstPage();
 
   // Tab changes carry the template from one view to the other.
   void PageControl1Changed(int index);
@@ -180,6 +182,7 @@ class TfMain : public QMainWindow {
   // Action states to give back when a printer command ends.
   std::map<QAction*, bool> enabled_before_job_;
   bool close_after_job_ = false;
+  bool fitted_ = false;
   QPointer<QDialog> help_window_;
   // The template text as last opened, saved, loaded or begun.
   std::string saved_text_;

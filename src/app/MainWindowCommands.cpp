@@ -79,8 +79,16 @@ void TfMain::aSaveToPrinterExecute() {
   if (PrinterBusy()) return;
   // Text typed in "Edit" is the template the user sees: carry it over first.
   if (EditTabActive() && !ConvertEditToDraw()) return;
-  RunPrinterJob("Saving to printer", this,
-                [this] { StoreTemplate(CPrinter(), Editor(), ToCp1251(eTName->text())); });
+  RunPrinterJob("Saving to printer", this, [this] {
+    const int refused = StoreTemplate(CPrinter(), Editor(), ToCp1251(eTName->text()));
+    if (refused > 0) {
+      Host().SetStatus(kCommandPanel, "Saving to printer failed.");
+      throw ETessera(
+          Format("The printer refused %d line(s) of the template, so the form stored "
+                 "in it is incomplete. Correct the lines shown and store it again.",
+                 refused));
+    }
+  });
 }
 
 void TfMain::aLoadFromPrinterExecute() {
@@ -106,8 +114,9 @@ void TfMain::aPrintExecute() {
   RunPrinterJob("Printing", this, [this] {
     std::vector<std::string> memo;
     if (EditTabActive()) memo = SplitTemplateLines(MemoText());
-    PrintTemplate(CPrinter(), Editor(), EditTabActive() ? &memo : nullptr, CountsSource(),
-                  ValueSource());
+    if (PrintTemplate(CPrinter(), Editor(), EditTabActive() ? &memo : nullptr, CountsSource(),
+                      ValueSource()) == TPrintOutcome::Refused)
+      throw ETessera("The printer refused to print the label. Check the printer and the template.");
   });
 }
 
@@ -119,7 +128,12 @@ void TfMain::aPPrintExecute() {
     return;
   }
   RunPrinterJob("Printing", this, [this, node] {
-    PrintStoredForm(CPrinter(), NodeText(node), CountsSource(), ValueSource());
+    if (PrintStoredForm(CPrinter(), NodeText(node), CountsSource(), ValueSource()) ==
+        TPrintOutcome::Refused)
+      throw ETessera(
+          Format("The printer did not print the form \"%s\". Get Printer Info (F5) "
+                 "shows the forms it holds.",
+                 NodeText(node).c_str()));
   });
 }
 
@@ -130,8 +144,12 @@ void TfMain::aActiveTemplateExecute() {
     SetStatusText(1, "Select a template stored in the printer first (Get Printer Info, F5).");
     return;
   }
-  RunPrinterJob("Setting the active form", this,
-                [node] { SetActiveForm(CPrinter(), NodeText(node)); });
+  RunPrinterJob("Setting the active form", this, [node] {
+    if (!SetActiveForm(CPrinter(), NodeText(node)))
+      throw ETessera(
+          Format("The printer did not make \"%s\" the active form.", NodeText(node).c_str()));
+    Host().SetStatus(kCommandPanel, Format("Active form: %s", NodeText(node).c_str()));
+  });
 }
 
 void TfMain::aInitVarsExecute() {
@@ -248,8 +266,9 @@ void TfMain::aDeleteExecute() {
   const uint8_t kind = info->Kind;
   const std::string name = NodeText(node);
   RunPrinterJob("Deleting", this, [this, kind, &name] {
-    DeleteStoredObject(CPrinter(), kind, name);
+    const bool deleted = DeleteStoredObject(CPrinter(), kind, name);
     ReadInventoryIntoTree();
+    if (!deleted) throw ETessera(Format("The printer did not delete \"%s\".", name.c_str()));
   });
 }
 

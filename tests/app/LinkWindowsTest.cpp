@@ -89,6 +89,20 @@ TEST_F(LinkWindowsTest, TerminalOnAPortThatCannotOpenSaysPrinterNotFound) {
   EXPECT_EQ(terminal.cbCommand->count(), 0);
 }
 
+TEST(ProbeResultText, ThePrintersNameGoesOnItsOwnLine) {
+  const struct {
+    const char* report;
+    const char* shown;
+  } cases[] = {
+      {"Device found at COM1 at 9600Label printer NORVIK RK31",
+       "Device found at COM1 at 9600\nLabel printer NORVIK RK31"},
+      {"Device found at COM12 at 19200 \r\nRK31 v2\r\n", "Device found at COM12 at 19200\nRK31 v2"},
+      {"Device found at COM3 at 4800", "Device found at COM3 at 4800"},
+      {"Probe COM1 at 2400", "Probe COM1 at 2400"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProbeResultText(c.report), c.shown) << c.report;
+}
+
 TEST_F(LinkWindowsTest, AutoProbeFindsTheVirtualPrinterOnCom2At9600) {
   TVirtualPrinterOptions options;
   options.speed = 9600;
@@ -114,7 +128,7 @@ TEST_F(LinkWindowsTest, AutoProbeFindsTheVirtualPrinterOnCom2At9600) {
                               "Probe COM2 at 9600"};
   ASSERT_EQ(shown.size(), probes.size() + 1) << shown.join('|').toStdString();
   EXPECT_EQ(shown.mid(0, probes.size()), probes);
-  EXPECT_TRUE(shown.back().startsWith("Device found at COM2 at 9600"))
+  EXPECT_TRUE(shown.back().startsWith("Device found at COM2 at 9600\n"))
       << shown.back().toStdString();
   EXPECT_TRUE(shown.back().contains("NORVIK RK31 virtual printer")) << shown.back().toStdString();
   // The probe reports; the choices stay the user's.

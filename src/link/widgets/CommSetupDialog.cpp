@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -136,6 +137,16 @@ void TfCommSetup::ApplyTo(int32_t& port, int32_t& speed) {
   speed = StrToInt(ComboBox2->currentText().toStdString());
 }
 
+QString ProbeResultText(const QString& text) {
+  // The printer's name follows the speed directly; it goes on a line of its own.
+  static const QRegularExpression found("^(Device found at COM\\d+ at \\d+)\\s*(.*)$",
+                                        QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch match = found.match(text);
+  if (!match.hasMatch()) return text;
+  const QString identity = match.captured(2).trimmed();
+  return identity.isEmpty() ? match.captured(1) : match.captured(1) + "\n" + identity;
+}
+
 void TfCommSetup::btnAutoClick() {
   // The probe opens the ports through the device mapping: let it see what was typed.
   try {
@@ -148,7 +159,7 @@ void TfCommSetup::btnAutoClick() {
   for (QPushButton* button : {btnAuto, BitBtn1, BitBtn2}) button->setEnabled(false);
   RunPrinterJob("Probing the ports", this, [this] {
     AutoProbe([this](const std::string& text) {
-      AutoProbeResults->setPlainText(FromCp1251(text));
+      AutoProbeResults->setPlainText(ProbeResultText(FromCp1251(text)));
       AutoProbeResults->repaint();
     });
   });
