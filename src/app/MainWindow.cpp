@@ -29,10 +29,12 @@
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
 #include "editor/widgets/ToolCursors.h"
+#include "image/Pcx.h"
 #include "link/CPrinter.h"
 #include "link/widgets/CommSetupDialog.h"
 #include "link/widgets/DebugWindow.h"
 #include "link/widgets/TerminalWindow.h"
+#include "model/PrinterImage.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
@@ -56,6 +58,19 @@ QAction* MakeAction(QObject* owner, const char* name, const QString& caption, co
   }
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
   return action;
+}
+
+bool SameIgnoringCase(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// NAME.PCX in a folder, whatever the case of the file name; empty when absent.
+QString FindPicture(const QString& folder, const QString& file) {
+  const QDir dir(folder);
+  if (dir.exists(file)) return dir.filePath(file);
+  for (const QString& entry : dir.entryList(QDir::Files))
+    if (SameIgnoringCase(entry, file)) return dir.filePath(entry);
+  return {};
 }
 
 QString TemplateFolder() {
@@ -497,6 +512,29 @@ void TfMain::MarkSaved() {
   UpdateCaption();
 }
 
+void TfMain::FindImagePreviews() {
+  // The picture of an image element is NAME.PCX: besides the working folder, look beside
+  // the template and where pictures were chosen from.
+  QStringList folders;
+  if (!file_path_.isEmpty()) folders << QFileInfo(file_path_).absolutePath();
+  for (const std::string& folder : PictureFolders()) folders << QFile::decodeName(folder.c_str());
+  for (int i = 0; i < Editor().Elements.Count(); ++i) {
+    auto* image = dynamic_cast<TPrinterImage*>(&Editor().Elements.Items(i));
+    if (!image || image->Bitmap || image->Name.empty()) continue;
+    const QString file = FromCp1251(image->Name) + ".PCX";
+    for (const QString& folder : folders) {
+      const QString path = FindPicture(folder, file);
+      if (path.isEmpty()) continue;
+      try {
+        image->Bitmap = LoadPCXBitmap(QFile::encodeName(path).toStdString());
+      } catch (const std::exception&) {
+        image->Bitmap.reset();  // an unreadable picture only means no preview
+      }
+      if (image->Bitmap) break;
+    }
+  }
+}
+
 void TfMain::UpdateCaption() {
   QString caption = FromCp1251(version_.Caption());
   const bool modified = IsModified();
@@ -683,6 +721,7 @@ bool TfMain::ConvertEditToDraw() {
   }
   editor.Settings.YSize = y_size;
   editor.Settings.Distance = distance;
+  FindImagePreviews();
   editor.Paint();
   eTName->setText(FromCp1251(editor.GetFormName()));
   mEdit->document()->setModified(false);
@@ -742,6 +781,8 @@ bool TfMain::OpenTemplateFile(const QString& path) {
   Editor().Paint();
   file_path_ = QFileInfo(path).absoluteFilePath();
   last_folder_ = QFileInfo(path).absolutePath();
+  FindImagePreviews();
+  Editor().Paint();
   MarkSaved();
   return true;
 }

@@ -153,6 +153,9 @@ class TfMain : public QMainWindow {
   void CreateStatusBar();
   void FormCreate();
   void FitFirstPage();
+  // Gives image elements without a picture their NAME.PCX from the template's folder or
+  // a folder pictures were chosen from.
+  void FindImagePreviews();
 
   // Tab changes carry the template from one view to the other.
   void PageControl1Changed(int index);

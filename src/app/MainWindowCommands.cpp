@@ -106,6 +106,8 @@ void TfMain::aLoadFromPrinterExecute() {
   });
   if (result != TJobResult::Done) return;
   file_path_.clear();  // the form came from the printer, not from a file
+  FindImagePreviews();
+  Editor().Paint();
   MarkSaved();
 }
 

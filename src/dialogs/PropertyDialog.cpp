@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <limits>
@@ -538,10 +539,28 @@ void TfProp::bCounClick(int tag) {
   target->setText(target->text() + FromCp1251(ReferenceText(choice.List, choice.Number)));
 }
 
+std::vector<std::string>& PictureFolderList() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+const std::vector<std::string>& PictureFolders() {
+  return PictureFolderList();
+}
+
+void RememberPictureFolder(const std::string& folder) {
+  std::vector<std::string>& folders = PictureFolderList();
+  folders.erase(std::remove(folders.begin(), folders.end(), folder), folders.end());
+  folders.insert(folders.begin(), folder);
+}
+
 void TfProp::bLoadPCXClick() {
   Host().ShowMessage("Filename lenght must be <= 8 chars !!!");
   const QString current = FromCp1251(image_name_);
-  const QString chosen = choose_file(QFileInfo(current).path(), current);
+  const QString start = PictureFolders().empty()
+                            ? QFileInfo(current).path()
+                            : QFile::decodeName(PictureFolders().front().c_str());
+  const QString chosen = choose_file(start, current);
   if (chosen.isEmpty()) return;
   try {
     LoadPicture(chosen);
@@ -559,6 +578,7 @@ void TfProp::LoadPicture(const QString& file_name) {
   if (!problem.empty()) throw ETessera(problem);
   picture_ = std::move(picture);
   picture_file_ = path;
+  RememberPictureFolder(QFile::encodeName(QFileInfo(file_name).absolutePath()).toStdString());
   image_name_ = name;
   image_width_ = picture_->Width();
   image_height_ = picture_->Height();

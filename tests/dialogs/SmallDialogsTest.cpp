@@ -203,11 +203,15 @@ TEST_F(SmallDialogsTest, DateTimeLinesFromTheFieldChoices) {
 TEST_F(SmallDialogsTest, DateTimeExampleFollowsEveryChange) {
   TfDataTime dialog;
   dialog.SetExampleTime(testing::FixedCalendarTime());
-  EXPECT_EQ(dialog.lEx->text(), "07-Dec-26");
+  // Day, month in digits ("ME"), year: as the label will show it.
+  EXPECT_EQ(dialog.ComboBox2->currentText(), "M with digits");
+  EXPECT_EQ(dialog.lEx->text(), "07-12-26");
   dialog.ComboBox4->setEditText("/");
-  EXPECT_EQ(dialog.lEx->text(), "07/Dec/26");
-  dialog.ComboBox2->setCurrentIndex(4);
   EXPECT_EQ(dialog.lEx->text(), "07/12/26");
+  dialog.ComboBox2->setCurrentIndex(4);
+  EXPECT_EQ(dialog.ComboBox2->currentText(), "M with chars");
+  EXPECT_EQ(dialog.lEx->text(), "07/DEC/26");
+  EXPECT_EQ(dialog.Command, "TDDD/MN/Y2");
   dialog.rbTime->click();
   EXPECT_EQ(dialog.ComboBox1->currentText(), "Hour");
   EXPECT_EQ(dialog.ComboBox1->count(), 4);
