@@ -2,7 +2,9 @@
 // printer inventory in the tree. The command sequences themselves live in the core
 // (commands/); this file asks the user, shows the results and keeps the tree.
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -286,14 +288,18 @@ void TfMain::ImportPCXfromprinter1Click() {
   if (AskPcxFileName) {
     path = AskPcxFileName(proposed);
   } else {
-    QFileDialog dialog(this, "Import PCX file from printer", proposed, "PCX files (*.PCX)");
+    const QString folder = last_folder_.isEmpty() ? QDir::currentPath() : last_folder_;
+    QFileDialog dialog(this, "Import PCX file from printer", QDir(folder).filePath(proposed),
+                       "PCX files (*.PCX)");
     dialog.setObjectName("SavePcxDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       path = dialog.selectedFiles().front();
     }
   }
-  if (!path.isEmpty()) SavePcxFromPrinter(node, path);
+  if (path.isEmpty()) return;
+  last_folder_ = QFileInfo(path).absolutePath();
+  SavePcxFromPrinter(node, path);
 }
 
 void TfMain::SavePcxFromPrinter(QTreeWidgetItem* node, const QString& path) {

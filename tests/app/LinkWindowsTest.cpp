@@ -79,6 +79,7 @@ TEST_F(LinkWindowsTest, TerminalOnAPortThatCannotOpenSaysPrinterNotFound) {
   printer.DevicePath = settings_.Dir() + "/no-such-tty";
   TfTerminal terminal(printer);
   ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].kind, TQtHost::TBoxKind::Error);
   EXPECT_EQ(host_->boxes[0].text,
             "Printer not found !\nCheck out printer power or communication cable !");
   // Enter on a dead port reports the port's error and keeps the command out of the history.

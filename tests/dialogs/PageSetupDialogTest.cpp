@@ -356,6 +356,9 @@ TEST_F(PageSetupTest, ClockShowsTheTimeAndSetsThePrinterClock) {
   EXPECT_TRUE(dialog.lTime->text().endsWith("00:15:30")) << dialog.lTime->text().toStdString();
   dialog.Update->click();
   EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
+  // The user sees what the printer's clock was set to.
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0], "The printer clock was set to 2026-12-07 00:15:30.");
   ASSERT_FALSE(host_.log.empty());
   EXPECT_NE(host_.log.front().find("TS12,07,26,00,15,30"), std::string::npos) << host_.log.front();
   EXPECT_EQ(link.Answer.find("ERROR"), std::string::npos) << link.Answer;

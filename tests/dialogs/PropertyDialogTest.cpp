@@ -473,5 +473,19 @@ TEST_F(PropertyDialogTest, UploadStoresThePictureInTheVirtualPrinter) {
   EXPECT_TRUE(link.ShowErrors);
 }
 
+TEST_F(PropertyDialogTest, PageCaptionsSayWhatTheFieldsAre) {
+  TPrinterBox box(8, 8);
+  TfProp dialog(ppBox, &box, nullptr);
+  auto captions = [](QWidget* page) {
+    QStringList texts;
+    for (const QLabel* label : page->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+  };
+  EXPECT_TRUE(captions(dialog.tsBox).contains("Line thickness"));
+  EXPECT_FALSE(captions(dialog.tsBox).contains("Width"));
+  // The barcode page has no preview, so no caption for one.
+  EXPECT_FALSE(captions(dialog.tsBarcode).contains("Preview font"));
+}
+
 }  // namespace
 }  // namespace tessera

@@ -76,7 +76,7 @@ void TfTerminal::FormCreate() {
   try {
     printer_.SendCommand("\r\n", TCPrinter::kDefaultPrompt, 0);
   } catch (const std::exception&) {
-    Host().ShowMessage(kPrinterNotFound);
+    Host().ShowError(kPrinterNotFound);
   }
 }
 
