@@ -98,6 +98,9 @@ TEST(ProbeResultText, ThePrintersNameGoesOnItsOwnLine) {
       {"Device found at COM1 at 9600Label printer NORVIK RK31",
        "Device found at COM1 at 9600\nLabel printer NORVIK RK31"},
       {"Device found at COM12 at 19200 \r\nRK31 v2\r\n", "Device found at COM12 at 19200\nRK31 v2"},
+      // The echo of "O" and the prompt around the name are left out.
+      {"Device found at COM2 at 9600O\r\nNORVIK RK31 virtual printer\r\n>\r",
+       "Device found at COM2 at 9600\nNORVIK RK31 virtual printer"},
       {"Device found at COM3 at 4800", "Device found at COM3 at 4800"},
       {"Probe COM1 at 2400", "Probe COM1 at 2400"},
   };

@@ -143,8 +143,15 @@ QString ProbeResultText(const QString& text) {
                                         QRegularExpression::DotMatchesEverythingOption);
   const QRegularExpressionMatch match = found.match(text);
   if (!match.hasMatch()) return text;
-  const QString identity = match.captured(2).trimmed();
-  return identity.isEmpty() ? match.captured(1) : match.captured(1) + "\n" + identity;
+  // The answer to "O" carries the echo of the command and the prompt around the name.
+  QStringList lines;
+  for (QString line : match.captured(2).split(QRegularExpression("[\r\n]+"))) {
+    line = line.trimmed();
+    if (line.isEmpty() || line == ">" || (lines.isEmpty() && line == "O")) continue;
+    lines << line;
+  }
+  lines.prepend(match.captured(1));
+  return lines.join('\n');
 }
 
 void TfCommSetup::btnAutoClick() {
