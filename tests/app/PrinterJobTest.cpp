@@ -2,7 +2,9 @@
 // progress points, so everything a user can reach from there is pressed mid-transfer. No
 // second command may start inside the first, and Cancel / Escape stop the transfer.
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -19,8 +21,11 @@
 #include "app/InventoryItem.h"
 #include "app/PrinterJob.h"
 #include "commands/TemplateText.h"
+#include "dialogs/PageSetupDialog.h"
 #include "link/CPrinter.h"
 #include "link/CommPort.h"
+#include "link/widgets/CommSetupDialog.h"
+#include "link/widgets/TerminalWindow.h"
 #include "platform/Errors.h"
 
 namespace tessera {
@@ -146,6 +151,15 @@ class PrinterJobTest : public ::testing::Test {
     m.aDeleteExecute();
     m.ImportPCXfromprinter1Click();
     m.SavePcxFromPrinter(m.GraphicsNode->child(0), "/tmp/never-written.pcx");
+    // The dialogs that talk to the printer refuse too.
+    TPageSettings page;
+    TfPageSetup setup(page, psmFull, &m);
+    setup.Update->click();
+    TfTerminal terminal(CPrinter(), &m);
+    terminal.cbCommand->setEditText("FI");
+    QTest::keyClick(terminal.cbCommand->lineEdit(), Qt::Key_Return);
+    TfCommSetup comm(&m);
+    comm.btnAuto->click();
   }
 
   TPrivateSettings settings_;

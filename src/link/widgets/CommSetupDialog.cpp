@@ -155,6 +155,7 @@ QString ProbeResultText(const QString& text) {
 }
 
 void TfCommSetup::btnAutoClick() {
+  if (TPrinterActivity::Instance().Busy()) return;
   // The probe opens the ports through the device mapping: let it see what was typed.
   try {
     StoreDevicePaths();

@@ -73,6 +73,8 @@ TfTerminal::TfTerminal(TCPrinter& printer, QWidget* parent) : QDialog(parent), p
 }
 
 void TfTerminal::FormCreate() {
+  TPrinterJob job("Opening the terminal", this);
+  if (!job.Claimed()) return;  // another command holds the link; the terminal still opens
   try {
     printer_.SendCommand("\r\n", TCPrinter::kDefaultPrompt, 0);
   } catch (const std::exception&) {
