@@ -226,6 +226,7 @@ TEST_F(InventoryTreeTest, NoPrinterSaysSoAndLeavesTheFixedNodesOnly) {
   printer_->Stop();
   main().aGetInfo->trigger();
   ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].kind, TQtHost::TBoxKind::Error);
   // The box shows the text's two lines.
   EXPECT_EQ(host_->boxes[0].text,
             "Printer not found !\nCheck out printer power or communication cable !");

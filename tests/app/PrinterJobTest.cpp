@@ -260,6 +260,38 @@ TEST_F(PrinterJobTest, DecliningAVariableValueCancelsThePrintCleanly) {
       << line_.sent;
 }
 
+// Commands on stored objects apply to a selected stored object of the right kind only:
+// never to the fixed nodes (which once sent FR"Templates ").
+TEST_F(PrinterJobTest, TreeCommandsNeedAStoredObjectOfTheirKind) {
+  struct Case {
+    const char* name;
+    QTreeWidgetItem* TfMain::*node;
+    int child;  // -1: the node itself
+    QAction* TfMain::*action;
+  };
+  const Case cases[] = {
+      {"activate the Templates node", &TfMain::TemplatesNode, -1, &TfMain::aActiveTemplate},
+      {"print the Templates node", &TfMain::TemplatesNode, -1, &TfMain::aPPrint},
+      {"view the Templates node", &TfMain::TemplatesNode, -1, &TfMain::aLoadFromPrinter},
+      {"delete the Graphics node", &TfMain::GraphicsNode, -1, &TfMain::aDelete},
+      {"delete the printer node", &TfMain::RootNode, -1, &TfMain::aDelete},
+      {"activate a graphic", &TfMain::GraphicsNode, 0, &TfMain::aActiveTemplate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    line_ = TLine{};
+    QTreeWidgetItem* node = main().*c.node;
+    main().TreeView1->setCurrentItem(c.child < 0 ? node : node->child(c.child));
+    (main().*c.action)->trigger();
+    EXPECT_EQ(line_.exchanges, 0);
+  }
+  EXPECT_TRUE(host_->boxes.empty());
+  // With the stored form selected the command does go out, with the form's own name.
+  main().TreeView1->setCurrentItem(main().TemplatesNode->child(0));
+  main().aActiveTemplate->trigger();
+  EXPECT_NE(line_.sent.find("FR\"FORM\""), std::string::npos) << line_.sent;
+}
+
 TEST_F(PrinterJobTest, AFailureIsAnErrorBoxAndEscapeOutsideAJobDoesNothing) {
   CPrinter().PortFactory = [] { return std::unique_ptr<TCommPort>(); };  // no printer
   main().aPrint->trigger();
