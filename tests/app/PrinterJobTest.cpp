@@ -44,6 +44,8 @@ struct TLine {
   std::string sent;
   // Said instead of the prompt after "?": the printer asking for a variable.
   std::string question;
+  // Lines starting with this are refused with "ERROR".
+  std::string refused;
 };
 
 class TPromptPort : public TCommPort {
@@ -61,6 +63,8 @@ class TPromptPort : public TCommPort {
     line_.sent += text;
     if (text.rfind("?\r\n", 0) == 0 && !line_.question.empty()) {
       pending_ += line_.question;
+    } else if (!line_.refused.empty() && text.rfind(line_.refused, 0) == 0) {
+      pending_ += text + "ERROR\r\n>\r";
     } else if (text.find('\n') != std::string::npos) {
       pending_ += "\r\n>\r";
     }
@@ -290,6 +294,23 @@ TEST_F(PrinterJobTest, TreeCommandsNeedAStoredObjectOfTheirKind) {
   main().TreeView1->setCurrentItem(main().TemplatesNode->child(0));
   main().aActiveTemplate->trigger();
   EXPECT_NE(line_.sent.find("FR\"FORM\""), std::string::npos) << line_.sent;
+}
+
+// A line the printer refuses leaves an incomplete form in it: that is a failure, shown with
+// an error icon and never followed by a success text.
+TEST_F(PrinterJobTest, ARefusedStoreEndsInAnErrorNotInSuccess) {
+  line_.refused = "A16,20";
+  std::vector<QString> statuses;
+  host_->SetStatusSink([&](int panel, const QString& text) {
+    if (panel == 1) statuses.push_back(text);
+    main().SetStatusText(panel, text);
+  });
+  main().aSaveToPrinter->trigger();
+  ASSERT_FALSE(host_->boxes.empty());
+  EXPECT_EQ(host_->boxes.back().kind, TQtHost::TBoxKind::Error);
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "Saving to printer failed.");
+  EXPECT_FALSE(main().StatusText(1).startsWith("Saved to printer"));
 }
 
 TEST_F(PrinterJobTest, AFailureIsAnErrorBoxAndEscapeOutsideAJobDoesNothing) {
