@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -432,6 +433,12 @@ void TfMain::CreateStatusBar() {
                                  2 * StatusPanels[0]->frameWidth() + 8);
   bar->addWidget(StatusPanels[0], 0);
   bar->addWidget(StatusPanels[1], 1);  // the last panel takes the rest of the bar
+  JobProgress = new QProgressBar(bar);
+  JobProgress->setObjectName("JobProgress");
+  JobProgress->setFixedWidth(120);
+  JobProgress->setTextVisible(false);
+  JobProgress->setVisible(false);
+  bar->addPermanentWidget(JobProgress);
   bCancelJob = new QPushButton("Cancel", bar);
   bCancelJob->setObjectName("bCancelJob");
   bCancelJob->setToolTip("Stop the printer command in progress (Esc)");
@@ -464,6 +471,8 @@ void TfMain::PrinterBusyChanged(bool busy) {
   centralWidget()->setEnabled(!busy);
   bCancelJob->setEnabled(busy);
   bCancelJob->setVisible(busy);
+  JobProgress->setRange(0, 0);  // running, how far unknown until a percentage comes
+  JobProgress->setVisible(busy);
   if (!busy && close_after_job_) {
     close_after_job_ = false;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -588,6 +597,16 @@ QString TfMain::StatusText(int panel) const {
 
 void TfMain::SetStatusText(int panel, const QString& text) {
   if (panel < 0 || panel >= 2) return;
+  if (panel == 1 && !JobProgress->isHidden()) {
+    // Transfers report "... 42.50 % ..."; the bar follows.
+    static const QRegularExpression percent("(\\d+(?:\\.\\d+)?) ?%");
+    const QRegularExpressionMatch match = percent.match(text);
+    if (match.hasMatch()) {
+      JobProgress->setRange(0, 100);
+      JobProgress->setValue(std::clamp(static_cast<int>(match.captured(1).toDouble()), 0, 100));
+      JobProgress->repaint();
+    }
+  }
   StatusPanels[panel]->setText(text);
   StatusPanels[panel]->repaint();
 }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -101,7 +102,9 @@ class TfMain : public QMainWindow {
   TPageEditorWidget* PageEditor1;
   QPlainTextEdit* mEdit;
   QLabel* StatusPanels[2];
-  // Shown while a printer command runs; stops it at its next progress point.
+  // Shown while a printer command runs: how far it got (when it says), and the button
+  // that stops it at its next progress point.
+  QProgressBar* JobProgress;
   QPushButton* bCancelJob;
   QMenu* PopupMenu1;
   QMenu* SetupMenu;

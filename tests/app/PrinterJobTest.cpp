@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -192,7 +193,8 @@ TEST_F(PrinterJobTest, NoCommandStartsInsideAnotherOnesTransfer) {
       busy_inside = TPrinterActivity::Instance().Busy();
       actions_off = !main().aGetInfo->isEnabled() && !main().aPrint->isEnabled() &&
                     !main().menuBar()->isEnabled() && !main().centralWidget()->isEnabled();
-      cancel_shown = main().bCancelJob->isVisibleTo(&main()) && main().bCancelJob->isEnabled();
+      cancel_shown = main().bCancelJob->isVisibleTo(&main()) && main().bCancelJob->isEnabled() &&
+                     main().JobProgress->isVisibleTo(&main());
       const int before = line_.exchanges;
       PressEveryPrinterCommand();
       EXPECT_EQ(line_.exchanges, before) << "a command talked to the printer mid-transfer";
@@ -210,8 +212,24 @@ TEST_F(PrinterJobTest, NoCommandStartsInsideAnotherOnesTransfer) {
     EXPECT_TRUE(main().menuBar()->isEnabled());
     EXPECT_TRUE(main().centralWidget()->isEnabled());
     EXPECT_FALSE(main().bCancelJob->isVisibleTo(&main()));
+    EXPECT_FALSE(main().JobProgress->isVisibleTo(&main()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+TEST_F(PrinterJobTest, TheProgressBarFollowsTheUploadsPercentages) {
+  std::vector<int> values;
+  host_->SetStatusSink([&](int panel, const QString& text) {
+    main().SetStatusText(panel, text);
+    if (panel == 1 && main().JobProgress->maximum() == 100)
+      values.push_back(main().JobProgress->value());
+  });
+  main().aPrint->trigger();
+  ASSERT_GE(values.size(), 5u);
+  EXPECT_EQ(values.front(), 0);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_GT(values.back(), 50);
+  EXPECT_EQ(main().StatusText(1), "Printed.");
 }
 
 TEST_F(PrinterJobTest, CancelStopsAPrintOrAStoreAndSaysSoWithoutAnErrorBox) {
