@@ -190,7 +190,8 @@ TEST_F(PrinterJobTest, NoCommandStartsInsideAnotherOnesTransfer) {
     host_->boxes.clear();
     bool busy_inside = false, actions_off = false, cancel_shown = false;
     host_->at_progress = [&] {
-      busy_inside = TPrinterActivity::Instance().Busy();
+      busy_inside = TPrinterActivity::Instance().Busy() && QApplication::overrideCursor() &&
+                    QApplication::overrideCursor()->shape() == Qt::BusyCursor;
       actions_off = !main().aGetInfo->isEnabled() && !main().aPrint->isEnabled() &&
                     !main().menuBar()->isEnabled() && !main().centralWidget()->isEnabled();
       cancel_shown = main().bCancelJob->isVisibleTo(&main()) && main().bCancelJob->isEnabled() &&
