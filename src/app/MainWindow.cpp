@@ -3,18 +3,19 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -23,14 +24,18 @@
 #include <limits>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
+#include "app/QtHost.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
 #include "editor/widgets/ToolCursors.h"
+#include "image/Pcx.h"
 #include "link/CPrinter.h"
 #include "link/widgets/CommSetupDialog.h"
 #include "link/widgets/DebugWindow.h"
 #include "link/widgets/TerminalWindow.h"
+#include "model/PrinterImage.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
@@ -56,6 +61,24 @@ QAction* MakeAction(QObject* owner, const char* name, const QString& caption, co
   return action;
 }
 
+bool SameIgnoringCase(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// NAME.PCX in a folder, whatever the case of the file name; empty when absent.
+QString FindPicture(const QString& folder, const QString& file) {
+  const QDir dir(folder);
+  if (dir.exists(file)) return dir.filePath(file);
+  for (const QString& entry : dir.entryList(QDir::Files))
+    if (SameIgnoringCase(entry, file)) return dir.filePath(entry);
+  return {};
+}
+
+QString TemplateFolder() {
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(docs).exists() ? docs : QDir::homePath();
+}
+
 }  // namespace
 
 QString HelpDocumentPath() {
@@ -72,8 +95,6 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   setFont(font);
   setDockNestingEnabled(true);
   resize(686, 524);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
 
   CreateActions();
   CreateMenus();
@@ -83,6 +104,33 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreateStatusBar();
   ConnectCommands();
   FormCreate();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!fitted_) {
+    fitted_ = true;
+    FitFirstPage();
+  }
+}
+
+void TfMain::FitFirstPage() {
+  // Large enough to show the tree and a whole 400-dot page, as far as the screen allows.
+  const QSize page = ScrollBox1->widget()->sizeHint();
+  const QSize view = ScrollBox1->viewport()->size();
+  QSize wanted = size();
+  wanted.rwidth() += std::max(0, page.width() - view.width()) + 4;
+  wanted.rheight() += std::max(0, std::min(page.height(), 16 + 400 + 16) - view.height()) + 4;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    wanted = wanted.boundedTo(available.size() - QSize(16, 48));
+    resize(wanted);
+    move(available.center() - rect().center());
+  } else {
+    resize(wanted);
+  }
 }
 
 TfMain::~TfMain() {
@@ -156,7 +204,10 @@ void TfMain::CreateActions() {
   connect(aLine, &QAction::triggered, this, [this] { Editor().SetTool(etLine); });
   connect(aBox, &QAction::triggered, this, [this] { Editor().SetTool(etBox); });
   connect(aImage, &QAction::triggered, this, [this] { Editor().SetTool(etImage); });
-  connect(aDel, &QAction::triggered, this, [this] { Editor().DeleteSelected(); });
+  connect(aDel, &QAction::triggered, this, [this] {
+    Editor().DeleteSelected();
+    UpdateCaption();
+  });
   connect(aNewTemplate, &QAction::triggered, this, &TfMain::aNewTemplateExecute);
   connect(aLoadTempate, &QAction::triggered, this, &TfMain::aLoadTempateExecute);
   connect(aSaveTemplate, &QAction::triggered, this, &TfMain::aSaveTemplateExecute);
@@ -168,6 +219,7 @@ void TfMain::CreateActions() {
     TPageChoice unused;
     ShowPageSetup(Editor().Settings, psmFull, unused, this);
     Editor().Paint();
+    UpdateCaption();
   });
   // The image page with no element: a tool that stores a picture in the printer.
   connect(aUploadGraphic, &QAction::triggered, this,
@@ -228,10 +280,6 @@ void TfMain::CreateToolBars() {
   ToolBar1->setFixedHeight(34);
   ToolBar1->addWidget(new QLabel("Printer tools ", ToolBar1));
   ToolBar1->addActions({aGetInfo, aSetupComm, aTerminal});
-  auto* spare = new QToolButton(ToolBar1);  // a button with no action of its own
-  spare->setObjectName("ToolButton4");
-  spare->setAutoRaise(true);
-  ToolBar1->addWidget(spare);
   ToolBar1->addSeparator();
   ToolBar1->addWidget(new QLabel("Name  ", ToolBar1));
   eTName = new QLineEdit("Untitled", ToolBar1);
@@ -345,6 +393,15 @@ void TfMain::CreatePages() {
 
   connect(PageEditor1, &TPageEditorWidget::selectionToolPressed, this,
           [this] { aClear->setChecked(true); });
+  connect(PageEditor1, &TPageEditorWidget::elementCreated, this, [this](int index) {
+    if (index < 0 || index >= Editor().Elements.Count()) return;
+    ApplyElementDefaults(Editor().Elements.Items(index));
+    Editor().Paint();
+    UpdateCaption();
+  });
+  // Every gesture ends with a release; that is when the drawing may have changed.
+  connect(PageEditor1, &TPageEditorWidget::selectionToolPressed, this, &TfMain::UpdateCaption);
+  connect(mEdit, &QPlainTextEdit::textChanged, this, &TfMain::UpdateCaption);
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfMain::PageControl1Changed);
   connect(qApp, &QApplication::focusChanged, this, &TfMain::FocusChanged);
 
@@ -370,9 +427,56 @@ void TfMain::CreateStatusBar() {
     StatusPanels[i]->setFrameShadow(QFrame::Sunken);
     StatusPanels[i]->setMinimumWidth(50);
   }
-  StatusPanels[0]->setFixedWidth(175);
+  // Wide enough for the longest block count the tree reports.
+  const QString widest = RootNode->text(0) + ": 99999 block(s)";
+  StatusPanels[0]->setFixedWidth(StatusPanels[0]->fontMetrics().horizontalAdvance(widest) +
+                                 2 * StatusPanels[0]->frameWidth() + 8);
   bar->addWidget(StatusPanels[0], 0);
   bar->addWidget(StatusPanels[1], 1);  // the last panel takes the rest of the bar
+  JobProgress = new QProgressBar(bar);
+  JobProgress->setObjectName("JobProgress");
+  JobProgress->setFixedWidth(120);
+  JobProgress->setTextVisible(false);
+  JobProgress->setVisible(false);
+  bar->addPermanentWidget(JobProgress);
+  bCancelJob = new QPushButton("Cancel", bar);
+  bCancelJob->setObjectName("bCancelJob");
+  bCancelJob->setToolTip("Stop the printer command in progress (Esc)");
+  bCancelJob->setVisible(false);
+  bar->addPermanentWidget(bCancelJob);
+  connect(bCancelJob, &QPushButton::clicked, this,
+          [] { TPrinterActivity::Instance().RequestCancel(); });
+  connect(&TPrinterActivity::Instance(), &TPrinterActivity::busyChanged, this,
+          &TfMain::PrinterBusyChanged);
+  connect(&TPrinterActivity::Instance(), &TPrinterActivity::cancelRequested, this, [this] {
+    bCancelJob->setEnabled(false);
+    SetStatusText(1, TPrinterActivity::Instance().What() + ": cancelling ...");
+  });
+}
+
+void TfMain::PrinterBusyChanged(bool busy) {
+  if (busy) {
+    enabled_before_job_.clear();
+    for (QAction* action : actions()) {
+      if (action == Help) continue;
+      enabled_before_job_[action] = action->isEnabled();
+      action->setEnabled(false);
+    }
+  } else {
+    for (const auto& [action, enabled] : enabled_before_job_) action->setEnabled(enabled);
+    enabled_before_job_.clear();
+  }
+  menuBar()->setEnabled(!busy);
+  ToolBar1->setEnabled(!busy);
+  centralWidget()->setEnabled(!busy);
+  bCancelJob->setEnabled(busy);
+  bCancelJob->setVisible(busy);
+  JobProgress->setRange(0, 0);  // running, how far unknown until a percentage comes
+  JobProgress->setVisible(busy);
+  if (!busy && close_after_job_) {
+    close_after_job_ = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
 }
 
 void TfMain::FormCreate() {
@@ -386,6 +490,105 @@ void TfMain::FormCreate() {
   setWindowTitle(FromCp1251(version_.Caption()));
   LoadPageDefaults(Editor().Settings);
   Editor().Paint();
+  connect(eTName, &QLineEdit::textChanged, this, &TfMain::UpdateCaption);
+  MarkSaved();
+}
+
+std::string TfMain::CurrentTemplateText() const {
+  if (EditTabActive() && mEdit->document()->isModified()) return MemoText();
+  TPageEditor& editor = PageEditor1->Editor();
+  const std::string name = editor.GetFormName();
+  editor.SetFormName(ToCp1251(eTName->text()));
+  TMemoryStream stream;
+  try {
+    editor.SaveToStream(stream, true);
+  } catch (const std::exception& e) {
+    // A template that cannot be written out cannot be compared either: count it as changed.
+    editor.SetFormName(name);
+    return std::string("\x01") + e.what();
+  }
+  editor.SetFormName(name);
+  return stream.Bytes();
+}
+
+bool TfMain::IsModified() const {
+  return CurrentTemplateText() != saved_text_;
+}
+
+void TfMain::MarkSaved() {
+  mEdit->document()->setModified(false);
+  saved_text_ = CurrentTemplateText();
+  UpdateCaption();
+}
+
+void TfMain::FindImagePreviews() {
+  // The picture of an image element is NAME.PCX: besides the working folder, look beside
+  // the template and where pictures were chosen from.
+  QStringList folders;
+  if (!file_path_.isEmpty()) folders << QFileInfo(file_path_).absolutePath();
+  for (const std::string& folder : PictureFolders()) folders << QFile::decodeName(folder.c_str());
+  for (int i = 0; i < Editor().Elements.Count(); ++i) {
+    auto* image = dynamic_cast<TPrinterImage*>(&Editor().Elements.Items(i));
+    if (!image || image->Bitmap || image->Name.empty()) continue;
+    const QString file = FromCp1251(image->Name) + ".PCX";
+    for (const QString& folder : folders) {
+      const QString path = FindPicture(folder, file);
+      if (path.isEmpty()) continue;
+      try {
+        image->Bitmap = LoadPCXBitmap(QFile::encodeName(path).toStdString());
+      } catch (const std::exception&) {
+        image->Bitmap.reset();  // an unreadable picture only means no preview
+      }
+      if (image->Bitmap) break;
+    }
+  }
+}
+
+void TfMain::UpdateCaption() {
+  QString caption = FromCp1251(version_.Caption());
+  const bool modified = IsModified();
+  if (!file_path_.isEmpty() || modified) {
+    caption +=
+        " - " + (file_path_.isEmpty() ? QString("Untitled") : QFileInfo(file_path_).fileName());
+    if (modified) caption += " *";
+  }
+  if (windowTitle() != caption) setWindowTitle(caption);
+}
+
+bool TfMain::MaybeSave() {
+  if (!IsModified()) return true;
+  const std::string question =
+      "The template " + ToCp1251(eTName->text()) + " has changed.\r\nSave changes?";
+  auto* host = dynamic_cast<TQtHost*>(&Host());
+  const TConfirmResult answer = host ? host->AskSaveChanges(question) : Host().Confirm(question);
+  if (answer == TConfirmResult::Cancel) return false;
+  if (answer == TConfirmResult::No) return true;
+  const QString path = file_path_.isEmpty() ? ChooseTemplateFile(true) : file_path_;
+  return !path.isEmpty() && SaveTemplateFile(path);
+}
+
+QString TfMain::ChooseTemplateFile(bool save) {
+  const QString folder = last_folder_.isEmpty() ? TemplateFolder() : last_folder_;
+  QString proposed = eTName->text().trimmed();
+  if (!file_path_.isEmpty())
+    proposed = QFileInfo(file_path_).fileName();
+  else if (!proposed.isEmpty())
+    proposed += ".txt";
+  QString path;
+  if (AskTemplateFileName) {
+    path = AskTemplateFileName(save, QDir(folder).filePath(proposed));
+  } else {
+    QFileDialog dialog(this, save ? "Save Template" : QString(), folder, kTemplateFilter);
+    dialog.setObjectName(save ? "SaveDialog1" : "OpenDialog1");
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix("txt");
+    if (save && !proposed.isEmpty()) dialog.selectFile(proposed);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      path = dialog.selectedFiles().front();
+  }
+  if (!path.isEmpty()) last_folder_ = QFileInfo(path).absolutePath();
+  return path;
 }
 
 QString TfMain::StatusText(int panel) const {
@@ -394,6 +597,16 @@ QString TfMain::StatusText(int panel) const {
 
 void TfMain::SetStatusText(int panel, const QString& text) {
   if (panel < 0 || panel >= 2) return;
+  if (panel == 1 && !JobProgress->isHidden()) {
+    // Transfers report "... 42.50 % ..."; the bar follows.
+    static const QRegularExpression percent("(\\d+(?:\\.\\d+)?) ?%");
+    const QRegularExpressionMatch match = percent.match(text);
+    if (match.hasMatch()) {
+      JobProgress->setRange(0, 100);
+      JobProgress->setValue(std::clamp(static_cast<int>(match.captured(1).toDouble()), 0, 100));
+      JobProgress->repaint();
+    }
+  }
   StatusPanels[panel]->setText(text);
   StatusPanels[panel]->repaint();
 }
@@ -416,6 +629,18 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {
+  // Closing in the middle of a transfer would tear the window down under it: stop the
+  // transfer first and close once it has ended.
+  if (PrinterBusy()) {
+    close_after_job_ = true;
+    TPrinterActivity::Instance().RequestCancel();
+    event->ignore();
+    return;
+  }
+  if (!MaybeSave()) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 
@@ -515,6 +740,7 @@ bool TfMain::ConvertEditToDraw() {
   }
   editor.Settings.YSize = y_size;
   editor.Settings.Distance = distance;
+  FindImagePreviews();
   editor.Paint();
   eTName->setText(FromCp1251(editor.GetFormName()));
   mEdit->document()->setModified(false);
@@ -572,6 +798,11 @@ bool TfMain::OpenTemplateFile(const QString& path) {
   }
   eTName->setText(FromCp1251(Editor().GetFormName()));
   Editor().Paint();
+  file_path_ = QFileInfo(path).absoluteFilePath();
+  last_folder_ = QFileInfo(path).absolutePath();
+  FindImagePreviews();
+  Editor().Paint();
+  MarkSaved();
   return true;
 }
 
@@ -587,39 +818,36 @@ bool TfMain::SaveTemplateFile(const QString& path) {
     Host().ShowError(e.what());
     return false;
   }
+  file_path_ = QFileInfo(path).absoluteFilePath();
+  last_folder_ = QFileInfo(path).absolutePath();
+  MarkSaved();
   return true;
 }
 
-static QString TemplateFolder() {
-  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QDir(docs).exists() ? docs : QDir::homePath();
-}
-
 void TfMain::aNewTemplateExecute() {
-  if (Host().Confirm("Begin new template ?") != TConfirmResult::Yes) return;
+  if (IsModified()) {
+    if (!MaybeSave()) return;
+  } else if (Host().Confirm("Begin new template ?") != TConfirmResult::Yes) {
+    return;
+  }
   Editor().Clear();
+  LoadPageDefaults(Editor().Settings);  // the stored page is for new templates
   Editor().Paint();
   eTName->setText(FromCp1251(Editor().GetFormName()));
   if (EditTabActive()) ConvertDrawToEdit();  // otherwise the old text would come back
+  file_path_.clear();
+  MarkSaved();
 }
 
 void TfMain::aLoadTempateExecute() {
-  QFileDialog dialog(this, QString(), TemplateFolder(), kTemplateFilter);
-  dialog.setObjectName("OpenDialog1");
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix("txt");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  OpenTemplateFile(dialog.selectedFiles().front());
+  if (!MaybeSave()) return;
+  const QString path = ChooseTemplateFile(false);
+  if (!path.isEmpty()) OpenTemplateFile(path);
 }
 
 void TfMain::aSaveTemplateExecute() {
-  QFileDialog dialog(this, "Save Template", TemplateFolder(), kTemplateFilter);
-  dialog.setObjectName("SaveDialog1");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("txt");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  SaveTemplateFile(dialog.selectedFiles().front());
+  const QString path = ChooseTemplateFile(true);
+  if (!path.isEmpty()) SaveTemplateFile(path);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -630,12 +858,32 @@ void TfMain::About1Click() {
 }
 
 void TfMain::HelpExecute() {
-  // The desktop's own handling applies to a missing document, as with any "open".
-  QDesktopServices::openUrl(QUrl::fromLocalFile(HelpDocumentPath()));
+  // Shown inside the program: it works offline and without a desktop or browser.
+  const QString path = HelpDocumentPath();
+  if (!QFileInfo::exists(path)) {
+    Host().ShowError(ToCp1251("The help document " + QDir::toNativeSeparators(path) +
+                              " was not found. Reinstall the program to get it back."));
+    return;
+  }
+  if (!help_window_) {
+    help_window_ = new QDialog(this, Qt::Window);
+    help_window_->setObjectName("HelpWindow");
+    help_window_->setWindowTitle(QCoreApplication::applicationName() + " - Help");
+    auto* browser = new QTextBrowser(help_window_);
+    browser->setObjectName("HelpBrowser");
+    browser->setOpenExternalLinks(true);
+    (new QVBoxLayout(help_window_))->addWidget(browser);
+    help_window_->resize(720, 560);
+  }
+  auto* browser = help_window_->findChild<QTextBrowser*>("HelpBrowser");
+  browser->setSource(QUrl::fromLocalFile(path));
+  help_window_->show();
+  help_window_->raise();
+  help_window_->activateWindow();
 }
 
 void TfMain::ShowMonitor1Click() {
-  if (monitor_) monitor_->ShowOnTop();
+  if (monitor_) monitor_->ShowOnTop(this);
 }
 
 void TfMain::aSetupCommExecute() {

@@ -3,12 +3,15 @@
 // the two views of the template: the page editor ("Draw") and its command text ("Edit").
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
@@ -16,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -63,6 +67,18 @@ class TfMain : public QMainWindow {
   TCountsSource AskPrintCounts;
   TValueSource AskValue;
   std::function<QString(const QString& proposed)> AskPcxFileName;
+  // Template file to open (save false) or save as (save true); empty when cancelled.
+  std::function<QString(bool save, const QString& proposed)> AskTemplateFileName;
+
+  // True when the template differs from what was last opened, saved, loaded or begun.
+  bool IsModified() const;
+  // Before the template is replaced or dropped: asks "Save changes?" when it was edited
+  // and saves on request. False when the user cancelled (or the save failed).
+  bool MaybeSave();
+  // The file the template was last opened from or saved to; empty for none.
+  const QString& FilePath() const { return file_path_; }
+  // The caption: the program's, then the file name and a mark while modified.
+  void UpdateCaption();
 
   // The selected node of the inventory tree, or null.
   QTreeWidgetItem* SelectedNode() const;
@@ -86,6 +102,10 @@ class TfMain : public QMainWindow {
   TPageEditorWidget* PageEditor1;
   QPlainTextEdit* mEdit;
   QLabel* StatusPanels[2];
+  // Shown while a printer command runs: how far it got (when it says), and the button
+  // that stops it at its next progress point.
+  QProgressBar* JobProgress;
+  QPushButton* bCancelJob;
   QMenu* PopupMenu1;
   QMenu* SetupMenu;
   QAction* ShowMonitor1;
@@ -125,6 +145,7 @@ class TfMain : public QMainWindow {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateActions();
@@ -134,6 +155,10 @@ class TfMain : public QMainWindow {
   void CreatePages();
   void CreateStatusBar();
   void FormCreate();
+  void FitFirstPage();
+  // Gives image elements without a picture their NAME.PCX from the template's folder or
+  // a folder pictures were chosen from.
+  void FindImagePreviews();
 
   // Tab changes carry the template from one view to the other.
   void PageControl1Changed(int index);
@@ -144,6 +169,13 @@ class TfMain : public QMainWindow {
   bool ConvertEditToDraw();
   void ReportMemoError(const std::string& message, int line, const std::string& text);
   void ConnectCommands();
+  // True while a printer command holds the link; the printer actions then do nothing.
+  bool PrinterBusy() const;
+  // While a printer command runs, everything that could start another one or change the
+  // template it is sending is greyed out, and the Cancel button shows.
+  void PrinterBusyChanged(bool busy);
+  // Reads the printer's stored forms and graphics into the tree; raises on failure.
+  void ReadInventoryIntoTree();
   // The ways of asking in force: the hooks above, else the dialogs.
   TCountsSource CountsSource();
   TValueSource ValueSource();
@@ -153,6 +185,20 @@ class TfMain : public QMainWindow {
   int tab_index_ = 0;
   bool switching_tabs_ = false;
   bool leaving_pages_ = false;
+  // Action states to give back when a printer command ends.
+  std::map<QAction*, bool> enabled_before_job_;
+  bool close_after_job_ = false;
+  bool fitted_ = false;
+  QPointer<QDialog> help_window_;
+  // The template text as last opened, saved, loaded or begun.
+  std::string saved_text_;
+  QString file_path_;
+  // Where the file dialogs open: the folder the user last used.
+  QString last_folder_;
+  // The template as it stands now, from the view being shown.
+  std::string CurrentTemplateText() const;
+  void MarkSaved();
+  QString ChooseTemplateFile(bool save);
 };
 
 // Locates the help document: beside the program first, then the current folder.

@@ -2,13 +2,16 @@
 // printer inventory in the tree. The command sequences themselves live in the core
 // (commands/); this file asks the user, shows the results and keeps the tree.
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <exception>
 
 #include "app/Cp1251.h"
 #include "app/InventoryItem.h"
 #include "app/MainWindow.h"
+#include "app/PrinterJob.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PrintDialog.h"
@@ -39,15 +42,10 @@ std::string NodeText(const QTreeWidgetItem* node) {
   return ToCp1251(node->text(0));
 }
 
-// Runs a command, showing a failure in the error box instead of letting it reach the
-// event loop.
-template <typename F>
-void Reported(F&& command) {
-  try {
-    command();
-  } catch (const std::exception& e) {
-    Host().ShowError(e.what());
-  }
+// A stored object of the given kind; the fixed nodes of the tree are none.
+bool IsStored(const QTreeWidgetItem* node, uint8_t kind) {
+  const TPrinterFileInfo* info = FileInfoOf(node);
+  return info && info->Kind == kind;
 }
 
 }  // namespace
@@ -80,45 +78,88 @@ QTreeWidgetItem* TfMain::SelectedNode() const {
 // Template commands.
 
 void TfMain::aSaveToPrinterExecute() {
+  if (PrinterBusy()) return;
   // Text typed in "Edit" is the template the user sees: carry it over first.
   if (EditTabActive() && !ConvertEditToDraw()) return;
-  Reported([this] { StoreTemplate(CPrinter(), Editor(), ToCp1251(eTName->text())); });
+  RunPrinterJob("Saving to printer", this, [this] {
+    const int refused = StoreTemplate(CPrinter(), Editor(), ToCp1251(eTName->text()));
+    if (refused > 0) {
+      Host().SetStatus(kCommandPanel, "Saving to printer failed.");
+      throw ETessera(
+          Format("The printer refused %d line(s) of the template, so the form stored "
+                 "in it is incomplete. Correct the lines shown and store it again.",
+                 refused));
+    }
+  });
 }
 
 void TfMain::aLoadFromPrinterExecute() {
+  if (PrinterBusy()) return;
   QTreeWidgetItem* node = SelectedNode();
-  if (!node) return;
-  Reported([this, node] {
+  if (!IsStored(node, TPrinterFileInfo::kForm)) {
+    SetStatusText(1, "Select a template stored in the printer first (Get Printer Info, F5).");
+    return;
+  }
+  if (!MaybeSave()) return;
+  const TJobResult result = RunPrinterJob("Loading the form", this, [this, node] {
     const std::string name = LoadStoredForm(CPrinter(), Editor(), NodeText(node));
     ShowDrawTab();
     eTName->setText(FromCp1251(name));
   });
+  if (result != TJobResult::Done) return;
+  file_path_.clear();  // the form came from the printer, not from a file
+  FindImagePreviews();
+  Editor().Paint();
+  MarkSaved();
 }
 
 void TfMain::aPrintExecute() {
-  Reported([this] {
+  if (PrinterBusy()) return;
+  RunPrinterJob("Printing", this, [this] {
     std::vector<std::string> memo;
     if (EditTabActive()) memo = SplitTemplateLines(MemoText());
-    PrintTemplate(CPrinter(), Editor(), EditTabActive() ? &memo : nullptr, CountsSource(),
-                  ValueSource());
+    if (PrintTemplate(CPrinter(), Editor(), EditTabActive() ? &memo : nullptr, CountsSource(),
+                      ValueSource()) == TPrintOutcome::Refused)
+      throw ETessera("The printer refused to print the label. Check the printer and the template.");
   });
 }
 
 void TfMain::aPPrintExecute() {
+  if (PrinterBusy()) return;
   QTreeWidgetItem* node = SelectedNode();
-  if (!node) return;
-  Reported(
-      [this, node] { PrintStoredForm(CPrinter(), NodeText(node), CountsSource(), ValueSource()); });
+  if (!IsStored(node, TPrinterFileInfo::kForm)) {
+    SetStatusText(1, "Select a template stored in the printer first (Get Printer Info, F5).");
+    return;
+  }
+  RunPrinterJob("Printing", this, [this, node] {
+    if (PrintStoredForm(CPrinter(), NodeText(node), CountsSource(), ValueSource()) ==
+        TPrintOutcome::Refused)
+      throw ETessera(
+          Format("The printer did not print the form \"%s\". Get Printer Info (F5) "
+                 "shows the forms it holds.",
+                 NodeText(node).c_str()));
+  });
 }
 
 void TfMain::aActiveTemplateExecute() {
+  if (PrinterBusy()) return;
   QTreeWidgetItem* node = SelectedNode();
-  if (!node) return;
-  Reported([node] { SetActiveForm(CPrinter(), NodeText(node)); });
+  if (!IsStored(node, TPrinterFileInfo::kForm)) {
+    SetStatusText(1, "Select a template stored in the printer first (Get Printer Info, F5).");
+    return;
+  }
+  RunPrinterJob("Setting the active form", this, [node] {
+    if (!SetActiveForm(CPrinter(), NodeText(node)))
+      throw ETessera(
+          Format("The printer did not make \"%s\" the active form.", NodeText(node).c_str()));
+    Host().SetStatus(kCommandPanel, Format("Active form: %s", NodeText(node).c_str()));
+  });
 }
 
 void TfMain::aInitVarsExecute() {
-  Reported([this] { AnswerVariablePrompts(CPrinter(), ValueSource()); });
+  if (PrinterBusy()) return;
+  RunPrinterJob("Initializing variables", this,
+                [this] { AnswerVariablePrompts(CPrinter(), ValueSource()); });
 }
 
 TCountsSource TfMain::CountsSource() {
@@ -132,11 +173,19 @@ TCountsSource TfMain::CountsSource() {
 }
 
 TValueSource TfMain::ValueSource() {
-  if (AskValue) return AskValue;
-  return [this](const std::string& prompt) {
-    std::string value;
-    AskVariableValue(prompt, value, this);
-    return std::optional<std::string>(value);
+  TValueSource ask = AskValue;
+  if (!ask) {
+    ask = [this](const std::string& prompt) -> std::optional<std::string> {
+      std::string value;
+      if (!AskVariableValue(prompt, value, this)) return std::nullopt;
+      return value;
+    };
+  }
+  return [ask](const std::string& prompt) {
+    std::optional<std::string> value = ask(prompt);
+    // The command ends the printer's questions itself; that is no fault to report.
+    if (!value) TPrinterActivity::Instance().UserGaveUp();
+    return value;
   };
 }
 
@@ -144,6 +193,11 @@ TValueSource TfMain::ValueSource() {
 // The printer inventory.
 
 void TfMain::aGetInfoExecute() {
+  if (PrinterBusy()) return;
+  RunPrinterJob("Reading the printer info", this, [this] { ReadInventoryIntoTree(); });
+}
+
+void TfMain::ReadInventoryIntoTree() {
   for (QTreeWidgetItem* fixed : {TemplatesNode, GraphicsNode}) qDeleteAll(fixed->takeChildren());
   TPrinterInventory inventory;
   try {
@@ -156,8 +210,8 @@ void TfMain::aGetInfoExecute() {
   for (const TPrinterFileInfo& info : inventory.Forms) new TPrinterFileItem(TemplatesNode, info);
   if (!inventory.Ok) {
     Host().Log("Printer info failed: " + inventory.Failure);
-    Host().ShowMessage(kPrinterNotFound);
-    return;
+    if (TPrinterActivity::Instance().CancelRequested()) throw ECancelled(inventory.Failure);
+    throw ETessera(kPrinterNotFound);
   }
   if (!inventory.FreeSpace.empty()) {
     Host().SetStatus(kCommandPanel, Format("Free space %s blocks", inventory.FreeSpace.c_str()));
@@ -193,58 +247,71 @@ void TfMain::PopupMenu1Popup() {
   if (items.size() < piCount) return;
   for (int i = 0; i < piCount; ++i) items[i]->setEnabled(false);
   QTreeWidgetItem* node = SelectedNode();
-  if (!node || !node->parent()) return;
-  const QString parent = node->parent()->text(0);
-  items[piDelete]->setText(QString("&Delete %1 from Printer").arg(parent.left(parent.size() - 2)));
-  if (parent == TemplatesNode->text(0)) {
+  // Commands apply to one stored object, named as it is; the fixed nodes have none.
+  if (IsStored(node, TPrinterFileInfo::kForm)) {
+    items[piDelete]->setText(QString("&Delete template %1 from Printer").arg(node->text(0)));
     for (int i : {piActive, piPrint, piView, piDelete}) items[i]->setEnabled(true);
-  } else if (parent == GraphicsNode->text(0)) {
+  } else if (IsStored(node, TPrinterFileInfo::kGraphic)) {
+    items[piDelete]->setText(QString("&Delete graphic %1 from Printer").arg(node->text(0)));
     for (int i : {piDelete, piSavePcx}) items[i]->setEnabled(true);
+  } else {
+    items[piDelete]->setText("&Delete");
   }
 }
 
 void TfMain::aDeleteExecute() {
+  if (PrinterBusy()) return;
   QTreeWidgetItem* node = SelectedNode();
   const TPrinterFileInfo* info = FileInfoOf(node);
   if (!info || !node->parent()) return;
-  const std::string question =
-      Format("Delete this %s (%s) ?", NodeText(node->parent()).c_str(), NodeText(node).c_str());
+  const char* what = info->Kind == TPrinterFileInfo::kGraphic ? "graphic" : "template";
+  const std::string question = Format("Delete this %s (%s) ?", what, NodeText(node).c_str());
   if (Host().Confirm(question) != TConfirmResult::Yes) return;
   const uint8_t kind = info->Kind;
   const std::string name = NodeText(node);
-  try {
-    DeleteStoredObject(CPrinter(), kind, name);
-  } catch (const std::exception& e) {
-    Host().ShowError(e.what());
-    return;
-  }
-  aGetInfoExecute();
+  RunPrinterJob("Deleting", this, [this, kind, &name] {
+    const bool deleted = DeleteStoredObject(CPrinter(), kind, name);
+    ReadInventoryIntoTree();
+    if (!deleted) throw ETessera(Format("The printer did not delete \"%s\".", name.c_str()));
+  });
 }
 
 void TfMain::ImportPCXfromprinter1Click() {
+  if (PrinterBusy()) return;
   QTreeWidgetItem* node = SelectedNode();
-  if (!node) return;
+  if (!IsStored(node, TPrinterFileInfo::kGraphic)) {
+    SetStatusText(1, "Select a graphic stored in the printer first (Get Printer Info, F5).");
+    return;
+  }
   const QString proposed = node->text(0) + ".PCX";
   QString path;
   if (AskPcxFileName) {
     path = AskPcxFileName(proposed);
   } else {
-    QFileDialog dialog(this, "Import PCX file from printer", proposed, "PCX files (*.PCX)");
+    const QString folder = last_folder_.isEmpty() ? QDir::currentPath() : last_folder_;
+    QFileDialog dialog(this, "Import PCX file from printer", QDir(folder).filePath(proposed),
+                       "PCX files (*.PCX)");
     dialog.setObjectName("SavePcxDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       path = dialog.selectedFiles().front();
     }
   }
-  if (!path.isEmpty()) SavePcxFromPrinter(node, path);
+  if (path.isEmpty()) return;
+  last_folder_ = QFileInfo(path).absolutePath();
+  SavePcxFromPrinter(node, path);
 }
 
 void TfMain::SavePcxFromPrinter(QTreeWidgetItem* node, const QString& path) {
-  setEnabled(false);
-  Reported([node, &path] {
-    SaveGraphic(CPrinter(), NodeText(node), QFile::encodeName(path).toStdString(), kCommandPanel);
+  if (PrinterBusy()) return;
+  const std::string name = NodeText(node);
+  RunPrinterJob("Saving the PCX file", this, [&name, &path] {
+    SaveGraphic(CPrinter(), name, QFile::encodeName(path).toStdString(), kCommandPanel);
   });
-  setEnabled(true);
+}
+
+bool TfMain::PrinterBusy() const {
+  return TPrinterActivity::Instance().Busy();
 }
 
 }  // namespace tessera

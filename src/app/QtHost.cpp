@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
 #include "link/widgets/DebugWindow.h"
 
 namespace tessera {
@@ -54,8 +55,16 @@ void TQtHost::ProcessEvents() {
   QCoreApplication::processEvents();
 }
 
+bool TQtHost::CancelRequested() {
+  return TPrinterActivity::Instance().CancelRequested();
+}
+
 bool TQtHost::EditElement(TPrinterAbstract& element, int page) {
   return edit_ ? edit_(element, page) : false;
+}
+
+TConfirmResult TQtHost::AskSaveChanges(const std::string& text) {
+  return RunBox(TBoxKind::SaveChanges, BoxText(text));
 }
 
 TConfirmResult TQtHost::RunBox(TBoxKind kind, const QString& text) {
@@ -67,6 +76,17 @@ TConfirmResult TQtHost::RunBox(TBoxKind kind, const QString& text) {
     case TBoxKind::Error:
       QMessageBox::critical(owner_, title, text);
       return TConfirmResult::Yes;
+    case TBoxKind::SaveChanges:
+      switch (QMessageBox::question(owner_, title, text,
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                    QMessageBox::Save)) {
+        case QMessageBox::Save:
+          return TConfirmResult::Yes;
+        case QMessageBox::Discard:
+          return TConfirmResult::No;
+        default:
+          return TConfirmResult::Cancel;
+      }
     case TBoxKind::Question:
       return QMessageBox::question(owner_, title, text, QMessageBox::Yes | QMessageBox::No) ==
                      QMessageBox::Yes

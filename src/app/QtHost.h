@@ -16,7 +16,7 @@ class TfDebug;
 
 class TQtHost : public THost {
  public:
-  enum class TBoxKind { Information, Error, Question };
+  enum class TBoxKind { Information, Error, Question, SaveChanges };
   using TStatusSink = std::function<void(int panel, const QString& text)>;
   using TEditHandler = std::function<bool(TPrinterAbstract& element, int page)>;
 
@@ -36,7 +36,10 @@ class TQtHost : public THost {
   void SetStatus(int panel, const std::string& text) override;
   void SetProgress(const std::string& text) override;
   void ProcessEvents() override;
+  bool CancelRequested() override;
   bool EditElement(TPrinterAbstract& element, int page) override;
+  // "Save changes?" with Save (Yes), Discard (No) and Cancel.
+  TConfirmResult AskSaveChanges(const std::string& text);
 
  protected:
   // Shows one modal box; tests replace it to answer without a nested event loop.

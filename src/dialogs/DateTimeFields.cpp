@@ -1,6 +1,7 @@
 #include "dialogs/DateTimeFields.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 
 namespace tessera {
@@ -16,8 +17,8 @@ struct TField {
 constexpr std::array<TField, 6> kDateFields = {{{"None", "", " "},
                                                 {"Year 2 digit", "Y2", "yy"},
                                                 {"Year 4 digit", "Y4", "yyyy"},
-                                                {"M with digits", "ME", "mmm"},
-                                                {"M with chars", "MN", "mm"},
+                                                {"M with digits", "ME", "mm"},
+                                                {"M with chars", "MN", "MMM"},
                                                 {"Day", "DD", "dd"}}};
 constexpr std::array<TField, 4> kTimeFields = {
     {{"None", "", " "}, {"Hour", "H", "hh"}, {"Min", "M", "nn"}, {"Sec", "S", "ss"}}};
@@ -106,12 +107,18 @@ std::string FormatDateTimePattern(const std::string& pattern, const std::tm& tim
       case 'y':
         out += run >= 3 ? Number(time.tm_year + 1900, 4) : Number((time.tm_year + 1900) % 100, 2);
         break;
-      case 'm':
-        out += run == 1   ? Number(month + 1, 1)
-               : run == 2 ? Number(month + 1, 2)
-               : run == 3 ? kShortMonths[month]
-                          : kLongMonths[month];
+      case 'm': {
+        std::string name = run == 1   ? Number(month + 1, 1)
+                           : run == 2 ? Number(month + 1, 2)
+                           : run == 3 ? kShortMonths[month]
+                                      : kLongMonths[month];
+        // Upper-case letters give the name as the printer prints it: "DEC".
+        if (c == 'M')
+          for (char& ch : name)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        out += name;
         break;
+      }
       case 'd':
         out += run == 1   ? Number(time.tm_mday, 1)
                : run == 2 ? Number(time.tm_mday, 2)

@@ -18,11 +18,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 #include <limits>
 #include <optional>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogRules.h"
 #include "dialogs/RadioGroup.h"
@@ -281,36 +283,27 @@ void TfPageSetup::showEvent(QShowEvent* event) {
 }
 
 void TfPageSetup::FormShow() {
+  // The dialog shows the template's own page: stored defaults are for new templates and
+  // would otherwise rewrite this one on OK. Only how the page is shown comes back: the
+  // page kind and the units last chosen.
   std::optional<TSettingsKey> key;
   try {
-    key = TSettingsKey::Open(TSettingsRoot::User, kPageSetupKey, true);
+    key = TSettingsKey::Open(TSettingsRoot::User, kPageSetupKey, false);
   } catch (const std::exception&) {
-    return;  // a store that cannot be written only means no stored defaults
+    return;
   }
   if (!key) return;
   int32_t value = 0;
   auto read = [&](const char* name) { return key->ReadInteger(name, value) == TValueStatus::Ok; };
-  if (!read("PK")) return;
-  const int old_kind = rgPageKind->ItemIndex();
-  rgPageKind->SetItemIndex(value);
-  if (rgPageKind->ItemIndex() != old_kind) rgPageKindClick();
-  const char* const numbers[4] = {"MX", "MY", "M1", "M2"};
-  for (int i = 0; i < 4; ++i) {
-    if (!read(numbers[i])) return;
-    Number(i)->setValue(value);
+  if (read("PK")) {
+    const QSignalBlocker quiet(rgPageKind);
+    rgPageKind->SetItemIndex(value);
   }
   const char* const units[4] = {"Mx1", "Mx2", "Mx3", "Mx4"};
   for (int i = 0; i < 4; ++i) {
-    if (!read(units[i])) return;
-    // A stored unit is taken as it is: the stored number is already in that unit.
-    const QSignalBlocker quiet(Unit(i));
-    units_[i] = std::clamp(value, 0, 1);
-    Unit(i)->setCurrentIndex(units_[i]);
+    // A change of unit converts the template's value into it.
+    if (read(units[i])) Unit(i)->setCurrentIndex(std::clamp(value, 0, 1));
   }
-  if (!read("CP")) return;
-  rgCodePage->SetItemIndex(value);
-  if (!read("Br")) return;
-  tbBrightness->setValue(value);
 }
 
 void TfPageSetup::UnitChanged(int index) {
@@ -435,12 +428,17 @@ void TfPageSetup::Timer1Timer() {
 }
 
 void TfPageSetup::UpdateClick() {
-  try {
+  const std::tm time = now();
+  const TJobResult result = RunPrinterJob("Setting the printer clock", this, [this, &time] {
     TCPrinter& link = printer ? *printer : CPrinter();
-    link.SendCommand(PrinterClockLine(now()), TCPrinter::kDefaultPrompt, 0);
-  } catch (const std::exception& e) {
-    Host().ShowError(e.what());
-  }
+    link.SendCommand(PrinterClockLine(time), TCPrinter::kDefaultPrompt, 0);
+    if (link.Answer.find("ERROR") != std::string::npos)
+      throw ETessera("The printer did not take the clock setting; its clock is unchanged.");
+  });
+  if (result != TJobResult::Done) return;
+  char shown[32];
+  std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M:%S", &time);
+  Host().ShowMessage(Format("The printer clock was set to %s.", shown));
 }
 
 void ShowPageSetup(TPageSettings& settings, int mode, TPageChoice& choice, QWidget* parent) {

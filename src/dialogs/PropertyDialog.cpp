@@ -1,5 +1,6 @@
 #include "dialogs/PropertyDialog.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -20,15 +22,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <limits>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
 #include "dialogs/DateTimeDialog.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogRules.h"
+#include "editor/PageEditor.h"
 #include "image/Pcx.h"
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
@@ -69,6 +76,14 @@ QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
   box->setObjectName(name);
   box->setRange(low, high);
   return box;
+}
+
+// Shows a value the element already has, also one beyond the box's range: OK then keeps
+// it unless the user changes it.
+void ShowKept(QSpinBox* box, int value) {
+  if (value < box->minimum()) box->setMinimum(value);
+  if (value > box->maximum()) box->setMaximum(value);
+  box->setValue(value);
 }
 
 QComboBox* List(QWidget* parent, const char* name, const QStringList& items) {
@@ -116,6 +131,7 @@ class TDialogStatusHost : public THost {
   }
   void SetProgress(const std::string& text) override { next_.SetProgress(text); }
   void ProcessEvents() override { next_.ProcessEvents(); }
+  bool CancelRequested() override { return next_.CancelRequested(); }
   bool EditElement(TPrinterAbstract& element, int page) override {
     return next_.EditElement(element, page);
   }
@@ -182,6 +198,7 @@ TfProp::TfProp(int page, TPrinterAbstract* element, TPageSettings* settings, QWi
   connect(bOk, &QPushButton::clicked, this, &TfProp::bOkClick);
   connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(cbFS, &QComboBox::currentIndexChanged, this, [this] { UpdateTextPreview(); });
+  connect(eText, &QLineEdit::textChanged, this, [this] { UpdateTextPreview(); });
   connect(seMX, &QSpinBox::valueChanged, this, [this] { UpdateTextPreview(); });
   connect(seMY, &QSpinBox::valueChanged, this, [this] { UpdateTextPreview(); });
   connect(bDT, &QToolButton::clicked, this, &TfProp::bDTClick);
@@ -206,7 +223,7 @@ void TfProp::BuildTextPage() {
   bDT->setToolTip("Date & Time");
   chbR = new QCheckBox("Reversed Color", tsText);
   chbR->setObjectName("chbR");
-  seLX = Spin(tsText, "seLX", 0, 383);
+  seLX = Spin(tsText, "seLX", 0, TPageEditor::kPageWidth - 1);
   seLY = Spin(tsText, "seLY", 0, 1150);
   cbFS = List(tsText, "cbFS", {"8x12", "10x16", "12x20", "14x24"});
   cbTextRot = List(tsText, "cbTextRot", kRotations);
@@ -247,7 +264,7 @@ void TfProp::BuildBarcodePage() {
   BitBtn3->setToolTip("Counter & Variables");
   chbD = new QCheckBox("Dublicate in text", tsBarcode);
   chbD->setObjectName("chbD");
-  seBX = Spin(tsBarcode, "seBX", 0, 383);
+  seBX = Spin(tsBarcode, "seBX", 0, TPageEditor::kPageWidth - 1);
   seBY = Spin(tsBarcode, "seBY", 0, 1150);
   sbBar = List(tsBarcode, "sbBar", {"EAN 13", "EAN 8", "Code 39", "Code 39 checksum", "UPC-A"});
   cbBarRot = List(tsBarcode, "cbBarRot", kRotations);
@@ -272,7 +289,7 @@ void TfProp::BuildBarcodePage() {
   grid->addRow("Thin line width", seW1);
   grid->addRow("Wide line width", seW2);
   grid->addRow("Lines height", seH);
-  grid->addRow("Preview font", Image2);
+  grid->addRow(Image2);
   (new QVBoxLayout(tsBarcode))->addLayout(grid);
   PageControl1->addTab(tsBarcode, "Barcode");
 }
@@ -308,7 +325,7 @@ void TfProp::BuildBoxPage() {
   grid->addRow("Top", seTop);
   grid->addRow("Right", seRight);
   grid->addRow("Bottom", seBottom);
-  grid->addRow("Width", seWidth);
+  grid->addRow("Line thickness", seWidth);
   PageControl1->addTab(tsBox, "Box");
 }
 
@@ -350,12 +367,12 @@ void TfProp::Fill() {
       auto& text = Expect<TPrinterText>(element_, page_);
       eText->setText(FromCp1251(Unquoted(text.Data)));
       chbR->setChecked(text.Reverse);
-      seLX->setValue(text.X);
-      seLY->setValue(text.Y);
+      ShowKept(seLX, text.X);
+      ShowKept(seLY, text.Y);
       cbFS->setCurrentIndex(text.Font - 1);
       cbTextRot->setCurrentIndex(text.Rotation);
-      seMX->setValue(text.XMul);
-      seMY->setValue(text.YMul);
+      ShowKept(seMX, text.XMul);
+      ShowKept(seMY, text.YMul);
       // Earlier date/time lines stay with the element while its text still names them.
       date_time_lines_ = text.Preamble;
       UpdateTextPreview();
@@ -365,31 +382,31 @@ void TfProp::Fill() {
       auto& barcode = Expect<TPrinterBarCode>(element_, page_);
       eBarcode->setText(FromCp1251(Unquoted(barcode.Data)));
       chbD->setChecked(barcode.HumanReadable);
-      seBX->setValue(barcode.X);
-      seBY->setValue(barcode.Y);
+      ShowKept(seBX, barcode.X);
+      ShowKept(seBY, barcode.Y);
       sbBar->setCurrentIndex(BarcodeStylePosition(barcode.Kind));
       cbBarRot->setCurrentIndex(barcode.Rotation);
-      seW1->setValue(barcode.Narrow);
-      seW2->setValue(barcode.Wide);
-      seH->setValue(barcode.Height);
+      ShowKept(seW1, barcode.Narrow);
+      ShowKept(seW2, barcode.Wide);
+      ShowKept(seH, barcode.Height);
       break;
     }
     case ppLine: {
       auto& line = Expect<TPrinterLine>(element_, page_);
-      seLT->setValue(line.Y);
-      seLL->setValue(line.X);
-      seLW->setValue(line.DX);
-      seLH->setValue(line.DY);
+      ShowKept(seLT, line.Y);
+      ShowKept(seLL, line.X);
+      ShowKept(seLW, line.DX);
+      ShowKept(seLH, line.DY);
       chbisXor->setChecked(!line.XorMode);
       break;
     }
     case ppBox: {
       auto& box = Expect<TPrinterBox>(element_, page_);
-      seWidth->setValue(box.Thickness);
-      seTop->setValue(box.Y);
-      seLeft->setValue(box.X);
-      seRight->setValue(box.Right);
-      seBottom->setValue(box.Bottom);
+      ShowKept(seWidth, box.Thickness);
+      ShowKept(seTop, box.Y);
+      ShowKept(seLeft, box.X);
+      ShowKept(seRight, box.Right);
+      ShowKept(seBottom, box.Bottom);
       break;
     }
     default: {
@@ -416,44 +433,46 @@ void TfProp::showEvent(QShowEvent* event) {
 }
 
 void TfProp::FormShow() {
-  if (page_ != ppText && page_ != ppBarcode) return;
+  // "Set Default" means something only where it is stored: texts and barcodes.
+  btnDefault->setVisible(page_ == ppText || page_ == ppBarcode);
+}
+
+void ApplyElementDefaults(TPrinterAbstract& element) {
+  auto* text = dynamic_cast<TPrinterText*>(&element);
+  auto* barcode = dynamic_cast<TPrinterBarCode*>(&element);
+  if (!text && !barcode) return;
   std::optional<TSettingsKey> key;
   try {
     key = TSettingsKey::Open(TSettingsRoot::User, kFontPropertyKey, false);
   } catch (const std::exception&) {
-    return;
+    return;  // no stored defaults: the element keeps its built-in ones
   }
   if (!key) return;
-  int32_t value = 0;
-  auto read = [&](const char* name) { return key->ReadInteger(name, value) == TValueStatus::Ok; };
-  // A list position outside the list is brought to its nearest end, as a spin box does.
-  auto position = [&](QComboBox* list) {
-    list->setCurrentIndex(std::clamp(value, 0, list->count() - 1));
+  // Each stored value is brought into the range its field can take, as the dialog would.
+  auto read = [&](const char* name, int32_t low, int32_t high, auto& field) {
+    int32_t value = 0;
+    if (key->ReadInteger(name, value) != TValueStatus::Ok) return false;
+    field = static_cast<std::decay_t<decltype(field)>>(std::clamp(value, low, high));
+    return true;
   };
-  if (page_ == ppText) {
-    if (!read("MX")) return;
-    seMX->setValue(value);
-    if (!read("MY")) return;
-    seMY->setValue(value);
-    if (!read("FS")) return;
-    position(cbFS);
-    if (!read("ROT")) return;
-    position(cbTextRot);
-    if (!read("BW")) return;
-    chbR->setChecked(value != 0);
+  if (text) {
+    int32_t font = text->Font - 1;
+    read("MX", 1, 16, text->XMul);
+    read("MY", 1, 16, text->YMul);
+    if (read("FS", 0, 3, font)) text->Font = font + 1;
+    read("ROT", 0, 3, text->Rotation);
+    read("BW", 0, 1, text->Reverse);
+    text->Render();
   } else {
-    if (!read("W1")) return;
-    seW1->setValue(value);
-    if (!read("W2")) return;
-    seW2->setValue(value);
-    if (!read("H")) return;
-    seH->setValue(value);
-    if (!read("BK")) return;
-    position(sbBar);
-    if (!read("BROT")) return;
-    position(cbBarRot);
-    if (!read("DB")) return;
-    chbD->setChecked(value != 0);
+    int32_t style = BarcodeStylePosition(barcode->Kind);
+    read("W1", 1, 8, barcode->Narrow);
+    read("W2", 2, 16, barcode->Wide);
+    read("H", 10, 255, barcode->Height);
+    if (read("BK", 0, static_cast<int32_t>(kStyleKinds.size()) - 1, style))
+      barcode->Kind = BarcodeStyleKind(style);
+    read("BROT", 0, 3, barcode->Rotation);
+    read("DB", 0, 1, barcode->HumanReadable);
+    barcode->Configure();
   }
 }
 
@@ -520,10 +539,28 @@ void TfProp::bCounClick(int tag) {
   target->setText(target->text() + FromCp1251(ReferenceText(choice.List, choice.Number)));
 }
 
+std::vector<std::string>& PictureFolderList() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+const std::vector<std::string>& PictureFolders() {
+  return PictureFolderList();
+}
+
+void RememberPictureFolder(const std::string& folder) {
+  std::vector<std::string>& folders = PictureFolderList();
+  folders.erase(std::remove(folders.begin(), folders.end(), folder), folders.end());
+  folders.insert(folders.begin(), folder);
+}
+
 void TfProp::bLoadPCXClick() {
   Host().ShowMessage("Filename lenght must be <= 8 chars !!!");
   const QString current = FromCp1251(image_name_);
-  const QString chosen = choose_file(QFileInfo(current).path(), current);
+  const QString start = PictureFolders().empty()
+                            ? QFileInfo(current).path()
+                            : QFile::decodeName(PictureFolders().front().c_str());
+  const QString chosen = choose_file(start, current);
   if (chosen.isEmpty()) return;
   try {
     LoadPicture(chosen);
@@ -541,6 +578,7 @@ void TfProp::LoadPicture(const QString& file_name) {
   if (!problem.empty()) throw ETessera(problem);
   picture_ = std::move(picture);
   picture_file_ = path;
+  RememberPictureFolder(QFile::encodeName(QFileInfo(file_name).absolutePath()).toStdString());
   image_name_ = name;
   image_width_ = picture_->Width();
   image_height_ = picture_->Height();
@@ -557,12 +595,21 @@ void TfProp::ShowPicture() {
 }
 
 void TfProp::bUploadClick() {
-  try {
-    UploadPicture();
-  } catch (const std::exception& e) {
-    StatusBar1->clear();
-    Host().ShowError(e.what());
+  if (TPrinterActivity::Instance().Busy()) return;
+  // The dialog's buttons would close it under the transfer; they wait for its end.
+  const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+  std::vector<QPointer<QAbstractButton>> disabled;
+  for (QAbstractButton* button : buttons) {
+    if (!button->isEnabled()) continue;
+    button->setEnabled(false);
+    disabled.emplace_back(button);
   }
+  const TJobResult result =
+      RunPrinterJob("Uploading the picture", this, [this] { UploadPicture(); });
+  for (const QPointer<QAbstractButton>& button : disabled)
+    if (button) button->setEnabled(true);
+  if (result == TJobResult::Failed) StatusBar1->clear();
+  if (result == TJobResult::Cancelled) StatusBar1->setText("Uploading the picture cancelled.");
 }
 
 void TfProp::UploadPicture() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/PageSetupDialog.h"
 #include "platform/Bitmap.h"
@@ -139,6 +140,15 @@ int32_t BarcodeStyleKind(int position);
 
 // The bitmap the text preview is rendered into; outlives every dialog.
 const TBitmap& TextPreviewBitmap();
+
+// The folders pictures were chosen from in this session, the latest first. Image previews
+// look for NAME.PCX there too, and the picture dialog starts in the latest.
+const std::vector<std::string>& PictureFolders();
+void RememberPictureFolder(const std::string& folder);
+
+// Gives a newly drawn text or barcode the look stored with "Set Default"; other elements,
+// and elements read from a template, keep their own values.
+void ApplyElementDefaults(TPrinterAbstract& element);
 
 // Runs the dialog on the element; true when the user confirmed with OK. Without an
 // element (image page only) nothing is written anywhere on OK.

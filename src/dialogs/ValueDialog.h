@@ -1,6 +1,7 @@
 #pragma once
 // "Set Values": asks for the value of one printer variable while the printer's variables
-// are being initialised. Closing the dialog in any way counts as "Set".
+// are being initialised. Cancel, Escape and the window's close give up the whole run of
+// questions.
 
 #include <QDialog>
 
@@ -23,15 +24,17 @@ class TfrmValueOf : public QDialog {
   // The typed value as Windows-1251 bytes.
   std::string Value() const;
 
-  // Escape and the window's close both end the dialog as "Set".
-  void reject() override;
-
   QPlainTextEdit* lbVarName;
   QLineEdit* edValueOf;
   QPushButton* Button1;
+  QPushButton* bCancel;
 };
 
-// Shows the prompt and gives back what the user typed, whatever way the dialog closed.
-void AskVariableValue(const std::string& prompt, std::string& value, QWidget* parent = nullptr);
+// The variable's name as the printer asks for it, without the echo, line ends and
+// question marks around it.
+std::string CleanVariablePrompt(const std::string& prompt);
+
+// Shows the prompt; true with what the user typed on "Set", false on Cancel.
+bool AskVariableValue(const std::string& prompt, std::string& value, QWidget* parent = nullptr);
 
 }  // namespace tessera

@@ -110,6 +110,9 @@ class TPageEditor {
   TPrinterAbstract& Item(int32_t index) const;
   void RemoveAt(int32_t index);
   TPrinterAbstract* LastElement() const;
+  // The smallest box whose area holds the point, or -1: a press inside a box that hits
+  // nothing else picks the box, not only a press on its outline.
+  int32_t BoxAround(int32_t x, int32_t y) const;
   // The element HandleIndex names, if it is still a line (or box) in the list.
   TPrinterLine* HandleLine() const;
   TPrinterBox* HandleBox() const;

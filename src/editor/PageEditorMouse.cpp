@@ -85,8 +85,27 @@ void TPageEditor::DeleteOnDoubleClick(TShiftState shift) {
   Paint();
 }
 
+int32_t TPageEditor::BoxAround(int32_t x, int32_t y) const {
+  int32_t found = -1;
+  int64_t smallest = std::numeric_limits<int64_t>::max();
+  for (int32_t i = 0; i < Count(); ++i) {
+    const auto* box = dynamic_cast<const TPrinterBox*>(&Item(i));
+    if (!box) continue;
+    const int64_t left = std::min(box->X, box->Right), right = std::max(box->X, box->Right);
+    const int64_t top = std::min(box->Y, box->Bottom), bottom = std::max(box->Y, box->Bottom);
+    if (x < left || x > right || y < top || y > bottom) continue;
+    const int64_t area = (right - left) * (bottom - top);
+    if (area < smallest) {
+      smallest = area;
+      found = i;
+    }
+  }
+  return found;
+}
+
 void TPageEditor::EditUnderPointer() {
-  const int32_t i = ElementAt(RubberRect);
+  int32_t i = ElementAt(RubberRect);
+  if (i < 0) i = BoxAround(Anchor.x, Anchor.y);
   if (i >= 0) {
     Item(i).Edit();
     // The release of this second press must not count as a click on empty space, which
@@ -124,9 +143,15 @@ void TPageEditor::CreateElementAt(int32_t x, int32_t y) {
 }
 
 void TPageEditor::SelectUnderPointer(TShiftState shift) {
+  const int32_t around = BoxAround(Anchor.x, Anchor.y);
+  bool hit = false;
   for (int32_t i = 0; i < Count(); ++i) {
     TPrinterAbstract& element = Item(i);
-    if (!element.Intersects(RubberRect)) continue;
+    hit = hit || element.Intersects(RubberRect);
+  }
+  for (int32_t i = 0; i < Count(); ++i) {
+    TPrinterAbstract& element = Item(i);
+    if (!element.Intersects(RubberRect) && (hit || i != around)) continue;
     if (shift & ssCtrl) {
       element.Selected = !element.Selected;
     } else {
@@ -332,6 +357,11 @@ void TPageEditor::FinishBox() {
     if (width > 3 && height > 3) box = HandleBox();
   } else {
     box = dynamic_cast<TPrinterBox*>(LastElement());
+    // A click without a drag draws nothing: a 1-dot box could not even be picked again.
+    if (box && (width < 2 || height < 2)) {
+      RemoveAt(Count() - 1);
+      return;
+    }
   }
   if (!box) return;
   box->X = RubberRect.left;

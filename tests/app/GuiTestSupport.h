@@ -23,11 +23,13 @@ class TBoxRecordingHost : public TQtHost {
   };
   std::vector<Box> boxes;
   TConfirmResult answer = TConfirmResult::Yes;
+  // "Save changes?" has its own answer: Discard unless a test says otherwise.
+  TConfirmResult save_answer = TConfirmResult::No;
 
  protected:
   TConfirmResult RunBox(TBoxKind kind, const QString& text) override {
     boxes.push_back({kind, text});
-    return answer;
+    return kind == TBoxKind::SaveChanges ? save_answer : answer;
   }
 };
 

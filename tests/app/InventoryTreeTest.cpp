@@ -162,11 +162,11 @@ TEST_F(InventoryTreeTest, PopupOffersWhatFitsTheSelectedNode) {
 
   Click(Child(main().TemplatesNode, "SHIP"));
   EXPECT_EQ(PopupEnabled(), (std::vector<bool>{true, true, true, true, false}));
-  EXPECT_EQ(delete_item->text(), "&Delete Template from Printer");
+  EXPECT_EQ(delete_item->text(), "&Delete template SHIP from Printer");
 
   Click(Child(main().GraphicsNode, "LOGO"));
   EXPECT_EQ(PopupEnabled(), (std::vector<bool>{false, false, false, true, true}));
-  EXPECT_EQ(delete_item->text(), "&Delete Graphic from Printer");
+  EXPECT_EQ(delete_item->text(), "&Delete graphic LOGO from Printer");
 
   for (QTreeWidgetItem* fixed : {main().RootNode, main().GraphicsNode}) {
     Click(fixed);
@@ -186,16 +186,16 @@ TEST_F(InventoryTreeTest, DeleteAsksThenRemovesAndListsAgain) {
   Click(Child(main().GraphicsNode, "LOGO"));
   main().aDelete->trigger();
   ASSERT_EQ(host_->boxes.size(), 2u);
-  EXPECT_EQ(host_->boxes[1].text, "Delete this Graphics  (LOGO) ?");
+  EXPECT_EQ(host_->boxes[1].text, "Delete this graphic (LOGO) ?");
   EXPECT_EQ(Children(main().GraphicsNode), std::vector<QString>{"SEAL"});
 
   Click(Child(main().TemplatesNode, "SHIP"));
   main().aDelete->trigger();
-  EXPECT_EQ(host_->boxes.back().text, "Delete this Templates  (SHIP) ?");
+  EXPECT_EQ(host_->boxes.back().text, "Delete this template (SHIP) ?");
   EXPECT_EQ(main().TemplatesNode->childCount(), 0);
 }
 
-TEST_F(InventoryTreeTest, SavePcxWritesTheStoredBytesWithTheWindowDisabledMeanwhile) {
+TEST_F(InventoryTreeTest, SavePcxWritesTheStoredBytesWithThePrinterCommandsDisabledMeanwhile) {
   main().aGetInfo->trigger();
   Click(Child(main().GraphicsNode, "SEAL"));
   QString proposed;
@@ -205,8 +205,10 @@ TEST_F(InventoryTreeTest, SavePcxWritesTheStoredBytesWithTheWindowDisabledMeanwh
     return QString::fromStdString(path);
   };
   bool disabled_meanwhile = false;
-  host_->SetStatusSink(
-      [&](int, const QString&) { disabled_meanwhile = disabled_meanwhile || !main().isEnabled(); });
+  host_->SetStatusSink([&](int, const QString&) {
+    disabled_meanwhile = disabled_meanwhile ||
+                         (!main().aGetInfo->isEnabled() && !main().centralWidget()->isEnabled());
+  });
 
   main().PopupMenu1Popup();
   main().PopupMenu1->actions()[4]->trigger();
@@ -214,13 +216,14 @@ TEST_F(InventoryTreeTest, SavePcxWritesTheStoredBytesWithTheWindowDisabledMeanwh
   EXPECT_EQ(proposed, "SEAL.PCX");
   EXPECT_EQ(ReadFile(path), Seal());
   EXPECT_TRUE(disabled_meanwhile);
-  EXPECT_TRUE(main().isEnabled());
+  EXPECT_TRUE(main().aGetInfo->isEnabled());
+  EXPECT_TRUE(main().centralWidget()->isEnabled());
 
   // A failing import leaves the window enabled too.
   printer_->Stop();
   main().PopupMenu1Popup();
   main().PopupMenu1->actions()[4]->trigger();
-  EXPECT_TRUE(main().isEnabled());
+  EXPECT_TRUE(main().aGetInfo->isEnabled());
   EXPECT_EQ(host_->boxes.size(), 1u);
 }
 
@@ -229,6 +232,7 @@ TEST_F(InventoryTreeTest, NoPrinterSaysSoAndLeavesTheFixedNodesOnly) {
   printer_->Stop();
   main().aGetInfo->trigger();
   ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].kind, TQtHost::TBoxKind::Error);
   // The box shows the text's two lines.
   EXPECT_EQ(host_->boxes[0].text,
             "Printer not found !\nCheck out printer power or communication cable !");

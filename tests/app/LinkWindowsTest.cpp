@@ -79,6 +79,7 @@ TEST_F(LinkWindowsTest, TerminalOnAPortThatCannotOpenSaysPrinterNotFound) {
   printer.DevicePath = settings_.Dir() + "/no-such-tty";
   TfTerminal terminal(printer);
   ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].kind, TQtHost::TBoxKind::Error);
   EXPECT_EQ(host_->boxes[0].text,
             "Printer not found !\nCheck out printer power or communication cable !");
   // Enter on a dead port reports the port's error and keeps the command out of the history.
@@ -87,6 +88,23 @@ TEST_F(LinkWindowsTest, TerminalOnAPortThatCannotOpenSaysPrinterNotFound) {
   ASSERT_EQ(host_->boxes.size(), 2u);
   EXPECT_EQ(host_->boxes[1].kind, TQtHost::TBoxKind::Error);
   EXPECT_EQ(terminal.cbCommand->count(), 0);
+}
+
+TEST(ProbeResultText, ThePrintersNameGoesOnItsOwnLine) {
+  const struct {
+    const char* report;
+    const char* shown;
+  } cases[] = {
+      {"Device found at COM1 at 9600Label printer NORVIK RK31",
+       "Device found at COM1 at 9600\nLabel printer NORVIK RK31"},
+      {"Device found at COM12 at 19200 \r\nRK31 v2\r\n", "Device found at COM12 at 19200\nRK31 v2"},
+      // The echo of "O" and the prompt around the name are left out.
+      {"Device found at COM2 at 9600O\r\nNORVIK RK31 virtual printer\r\n>\r",
+       "Device found at COM2 at 9600\nNORVIK RK31 virtual printer"},
+      {"Device found at COM3 at 4800", "Device found at COM3 at 4800"},
+      {"Probe COM1 at 2400", "Probe COM1 at 2400"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProbeResultText(c.report), c.shown) << c.report;
 }
 
 TEST_F(LinkWindowsTest, AutoProbeFindsTheVirtualPrinterOnCom2At9600) {
@@ -114,7 +132,7 @@ TEST_F(LinkWindowsTest, AutoProbeFindsTheVirtualPrinterOnCom2At9600) {
                               "Probe COM2 at 9600"};
   ASSERT_EQ(shown.size(), probes.size() + 1) << shown.join('|').toStdString();
   EXPECT_EQ(shown.mid(0, probes.size()), probes);
-  EXPECT_TRUE(shown.back().startsWith("Device found at COM2 at 9600"))
+  EXPECT_TRUE(shown.back().startsWith("Device found at COM2 at 9600\n"))
       << shown.back().toStdString();
   EXPECT_TRUE(shown.back().contains("NORVIK RK31 virtual printer")) << shown.back().toStdString();
   // The probe reports; the choices stay the user's.

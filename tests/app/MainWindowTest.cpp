@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "app/Application.h"
 #include "link/CPrinter.h"
 #include "link/widgets/DebugWindow.h"
+#include "model/PrinterLine.h"
 #include "platform/SettingsStore.h"
 
 namespace tessera {
@@ -51,7 +53,7 @@ TEST(StartUp, OrderOfTheProgramWideObjects) {
       EXPECT_FALSE(windows.fDebug().isVisible());
       EXPECT_FALSE(windows.formProgress().isVisible());
       EXPECT_EQ(windows.formProgress().windowTitle(), "Printing ...");
-      EXPECT_EQ(windows.fDebug().windowTitle(), "fDebug");
+      EXPECT_EQ(windows.fDebug().windowTitle(), "Printer monitor");
       // FormCreate registered the tool cursors and painted the page.
       EXPECT_EQ(windows.fMain().PageControl1->currentWidget(), windows.fMain().tsGEditor);
       EXPECT_EQ(windows.fMain().PageEditor1->size(), QSize(608, 400));
@@ -158,8 +160,12 @@ TEST_F(MainWindowTest, DoubleClickOnTheDrawingToolBarRevealsShowMonitor) {
   QTest::mouseDClick(main().ToolBar2, Qt::LeftButton, Qt::NoModifier,
                      QPoint(main().ToolBar2->width() - 3, main().ToolBar2->height() / 2));
   EXPECT_TRUE(main().ShowMonitor1->isVisible());
+  main().move(120, 90);
   main().ShowMonitor1->trigger();
   EXPECT_TRUE(windows_->fDebug().isVisible());
+  EXPECT_EQ(windows_->fDebug().windowTitle(), "Printer monitor");
+  const QPoint off = windows_->fDebug().geometry().center() - main().geometry().center();
+  EXPECT_LE(off.manhattanLength(), 4) << "centred on the main window";
   EXPECT_TRUE(windows_->fDebug().windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
@@ -177,7 +183,13 @@ TEST_F(MainWindowTest, HostReachesTheStatusPanelsAndTheMonitor) {
   Host().SetStatus(0, "Graphics : 8 block(s)");
   EXPECT_EQ(main().StatusText(1), "Saving to printer ...");
   EXPECT_EQ(main().StatusText(0), "Graphics : 8 block(s)");
-  EXPECT_EQ(main().StatusPanels[0]->width(), 175);
+  // The longest block count fits its panel.
+  main().TreeView1->setCurrentItem(main().RootNode);
+  main().TreeView1Click();
+  const QLabel* panel = main().StatusPanels[0];
+  EXPECT_TRUE(main().StatusText(0).startsWith("Label printer NORVIK RK31: 0 block(s)"));
+  EXPECT_LE(panel->fontMetrics().horizontalAdvance(main().RootNode->text(0) + ": 9999 block(s)"),
+            panel->contentsRect().width());
   // An action's hint shows in the first panel and leaves the second alone.
   QStatusTipEvent tip("Begin new template");
   QApplication::sendEvent(&main(), &tip);
@@ -190,19 +202,41 @@ TEST_F(MainWindowTest, HostReachesTheStatusPanelsAndTheMonitor) {
             QString::fromUtf8("Command>FI\n\nAnswer>FI\n АБ 10\n>"));
 }
 
+TEST_F(MainWindowTest, FirstWindowShowsTheWholePageAndNoEmptyButtons) {
+  main().show();
+  QApplication::processEvents();
+  // The page (400 dots at 16 from the top) is in view without scrolling.
+  EXPECT_GE(main().ScrollBox1->viewport()->height(), 16 + 400);
+  for (QToolButton* button : main().ToolBar1->findChildren<QToolButton*>()) {
+    if (!button->isVisible()) continue;
+    EXPECT_TRUE(button->defaultAction() || !button->icon().isNull() || !button->text().isEmpty())
+        << button->objectName().toStdString();
+  }
+}
+
 TEST_F(MainWindowTest, NewTemplateAsksFirst) {
-  main().Editor().Elements.Add(std::make_unique<TPrinterAbstract>(8, 8));
-  main().eTName->setText("Mine");
+  // Nothing edited: the plain question.
   host_->answer = TConfirmResult::No;
   main().aNewTemplate->trigger();
+  ASSERT_EQ(host_->boxes.size(), 1u);
+  EXPECT_EQ(host_->boxes[0].kind, TQtHost::TBoxKind::Question);
+  EXPECT_EQ(host_->boxes[0].text, "Begin new template ?");
+
+  // Edited: "Save changes?" instead; Cancel keeps it, Discard drops it without more asking.
+  main().Editor().Elements.Add(std::make_unique<TPrinterLine>(8, 8));
+  main().eTName->setText("Mine");
+  host_->boxes.clear();
+  host_->save_answer = TConfirmResult::Cancel;
+  main().aNewTemplate->trigger();
   EXPECT_EQ(main().Editor().Elements.Count(), 1);
-  host_->answer = TConfirmResult::Yes;
+  host_->save_answer = TConfirmResult::No;
   main().aNewTemplate->trigger();
   ASSERT_EQ(host_->boxes.size(), 2u);
-  EXPECT_EQ(host_->boxes[1].kind, TQtHost::TBoxKind::Question);
-  EXPECT_EQ(host_->boxes[1].text, "Begin new template ?");
+  EXPECT_EQ(host_->boxes[1].kind, TQtHost::TBoxKind::SaveChanges);
+  EXPECT_TRUE(host_->boxes[1].text.contains("Save changes?"));
   EXPECT_EQ(main().Editor().Elements.Count(), 0);
   EXPECT_EQ(main().eTName->text(), "Untitled");
+  EXPECT_FALSE(main().IsModified());
 }
 
 TEST_F(MainWindowTest, TemplateFileRoundTripAndABadFileChangesNothing) {

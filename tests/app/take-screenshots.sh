@@ -49,7 +49,7 @@ drag() {
 tool() { xdotool mousemove $((WX + $1)) $((WY + 71)) click 1; sleep 0.3; }  # drawing tool bar
 
 # Name the form, then draw a frame, a rule, a text and a barcode.
-xdotool mousemove $((WX + 315)) $((WY + 35)) click --repeat 3 1; sleep 0.2
+xdotool mousemove $((WX + 283)) $((WY + 35)) click --repeat 3 1; sleep 0.2
 xdotool type --delay 30 "SHIPPING"
 tool 305; drag 8 8 376 280   # box
 tool 271; drag 24 96 360 96  # line
@@ -85,7 +85,7 @@ import -window "$T" "$OUT/gui-terminal.png"
 xdotool key Escape; sleep 0.5
 
 # Store the label in the printer and list what the printer holds.
-xdotool mousemove $((WX + 540)) $((WY + 35)) click 1; sleep 3
+xdotool mousemove $((WX + 507)) $((WY + 35)) click 1; sleep 3
 xdotool mousemove $((WX + 92)) $((WY + 35)) click 1; sleep 3
 xdotool mousemove $((WX + 70)) $((WY + 98)) click 1; sleep 0.5  # the new form's node
 import -window "$W" "$OUT/gui-inventory.png"

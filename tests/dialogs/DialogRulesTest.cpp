@@ -84,7 +84,9 @@ TEST(DateTimeFields, CommandsAndExamplePatterns) {
   EXPECT_EQ(DateTimeCommand(D, 2, 4, 5, "."), "TDY4.MN.DD");
   EXPECT_EQ(DateTimeCommand(D, 5, 3, 0, "-"), "TDDD-ME-");
   EXPECT_EQ(DateTimeCommand(D, 5, 0, 0, ""), "TDDD");
-  EXPECT_EQ(DateTimeExample(D, 5, 3, 1, "-"), "dd\"-\"mmm\"-\"yy");
+  // The example shows what the printer prints: digits for "ME", the month's name for "MN".
+  EXPECT_EQ(DateTimeExample(D, 5, 3, 1, "-"), "dd\"-\"mm\"-\"yy");
+  EXPECT_EQ(DateTimeExample(D, 5, 4, 1, "-"), "dd\"-\"MMM\"-\"yy");
   EXPECT_EQ(DateTimeExample(T, 1, 0, 3, ":"), "hh\":\" \":\"ss");
   EXPECT_EQ(DateTimeFieldText(D, 3), "M with digits");
   EXPECT_EQ(DateTimeFieldCode(T, 9), "");
@@ -104,6 +106,7 @@ TEST(DateTimeFields, FormatsPatternsLikeTheToolkit) {
     const char* expected;
   } cases[] = {
       {"dd\"-\"mmm\"-\"yy", "07-Dec-26"},
+      {"dd\"-\"MMM\"-\"yy", "07-DEC-26"},
       {"yyyy\".\"mm\".\"dd", "2026.12.07"},
       {"hh\":\"nn\":\"ss", "09:05:03"},
       {"h:n:s d/m", "9:5:3 7/12"},

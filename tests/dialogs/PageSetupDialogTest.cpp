@@ -78,7 +78,6 @@ TEST_F(PageSetupTest, LabelLengthOpensInWholeMillimetresAndIsWrittenBackInDots) 
   EXPECT_EQ(dialog.cbMetrix1->currentText(), "mm");
   EXPECT_EQ(dialog.rgCodePage->ItemIndex(), 2);
   EXPECT_EQ(dialog.tbBrightness->value(), 4);
-  EXPECT_TRUE(TSettingsKey::Exists(TSettingsRoot::User, kPageSetupKey)) << "created on showing";
   dialog.cbMetrix2->setCurrentIndex(puPoints);
   EXPECT_EQ(dialog.seMY->value(), 24);
   dialog.seMY->setValue(30);
@@ -127,9 +126,11 @@ TEST_F(PageSetupTest, UnitChangesConvertAndBoundTheNumbers) {
   EXPECT_EQ(settings_.YSize, 143 * 8);
 }
 
-TEST_F(PageSetupTest, StoredDefaultsReplaceTheTemplatesValuesWithoutConversion) {
+// Stored defaults are for new templates: the dialog shows the template's own page, so that
+// OK after changing only the darkness leaves a 75 mm label at 75 mm.
+TEST_F(PageSetupTest, StoredDefaultsLeaveTheTemplatesOwnPageAlone) {
   Store({{"PK", -1},
-         {"MX", 50},
+         {"MX", 40},
          {"MY", 24},
          {"M1", 2},
          {"M2", 1},
@@ -139,51 +140,39 @@ TEST_F(PageSetupTest, StoredDefaultsReplaceTheTemplatesValuesWithoutConversion) 
          {"Mx4", 0},
          {"CP", 2},
          {"Br", 3}});
-  settings_.YSize = 800;
+  settings_.YSize = 600;
+  settings_.Distance = 24;
+  settings_.MarginLeft = 0;
+  settings_.CodePage = 1;
+  settings_.Brightness = 5;
   TfPageSetup dialog(settings_, psmFull);
   dialog.show();
-  EXPECT_EQ(dialog.seMX->value(), 50);
-  EXPECT_EQ(dialog.seMY->value(), 24);
+  EXPECT_EQ(dialog.seMX->value(), 75);
+  // The unit last chosen comes back, showing the template's gap in it.
   EXPECT_EQ(dialog.cbMetrix2->currentText(), "points");
-  EXPECT_EQ(dialog.rgCodePage->ItemIndex(), 2);
-  EXPECT_EQ(dialog.tbBrightness->value(), 3);
-  EXPECT_TRUE(host_.messages.empty()) << "no paper type change, no warning";
+  EXPECT_EQ(dialog.seMY->value(), 24);
+  EXPECT_EQ(dialog.rgCodePage->ItemIndex(), 1);
+  EXPECT_EQ(dialog.tbBrightness->value(), 5);
+  EXPECT_TRUE(host_.messages.empty());
+  dialog.tbBrightness->setValue(8);
   dialog.bOk->click();
-  EXPECT_EQ(settings_.YSize, 400);
+  EXPECT_EQ(settings_.YSize, 600);
   EXPECT_EQ(settings_.Distance, 24);
-  EXPECT_EQ(settings_.MarginLeft, 16);
-  EXPECT_EQ(settings_.MarginTop, 8);
+  EXPECT_EQ(settings_.MarginLeft, 0);
+  EXPECT_EQ(settings_.CodePage, 1);
+  EXPECT_EQ(settings_.Brightness, 8);
 }
 
-TEST_F(PageSetupTest, LoadingStopsAtTheFirstMissingOrWrongValue) {
-  Store({{"PK", -1}, {"MX", 30}});
-  Key().WriteString("MY", "wide");
-  Key().WriteInteger("M1", 5);
-  settings_.Distance = 80;
-  settings_.MarginLeft = 0;
-  TfPageSetup dialog(settings_, psmFull);
-  dialog.FormShow();
-  EXPECT_EQ(dialog.seMX->value(), 30);
-  EXPECT_EQ(dialog.seMY->value(), 10);
-  EXPECT_EQ(dialog.seMargin1->value(), 0);
-}
-
-TEST_F(PageSetupTest, StoredPaperTypeWarnsAndSetsItsPresets) {
-  const struct {
-    int kind;
-    const char* warning;
-    int length, gap;
-  } cases[] = {{1, "Turn ON SW1 by hand !", 40, 10}, {0, "Turn OFF SW1 by hand !", 25, 3}};
-  for (const auto& c : cases) {
+TEST_F(PageSetupTest, StoredPaperTypeIsShownWithoutWarningOrPresets) {
+  for (int kind : {0, 1}) {
     host_.messages.clear();
-    Store({{"PK", c.kind}});
+    Store({{"PK", kind}});
+    settings_.YSize = 600;
     TfPageSetup dialog(settings_, psmFull);
     dialog.FormShow();
-    ASSERT_EQ(host_.messages.size(), 1u);
-    EXPECT_EQ(host_.messages[0], c.warning);
-    EXPECT_EQ(dialog.lbYSize->text(), "Y SIze");
-    EXPECT_EQ(dialog.seMX->value(), c.length);
-    EXPECT_EQ(dialog.seMY->value(), c.gap);
+    EXPECT_TRUE(host_.messages.empty());
+    EXPECT_EQ(dialog.rgPageKind->ItemIndex(), kind);
+    EXPECT_EQ(dialog.seMX->value(), 75);
   }
 }
 
@@ -337,16 +326,17 @@ TEST_F(PageSetupTest, ChoosingModesAnswerTheListAndTheNumber) {
   }
 }
 
-TEST_F(PageSetupTest, ChoosingModeWritesTheStoredDefaultsIntoTheSettings) {
+TEST_F(PageSetupTest, ChoosingModeKeepsTheTemplatesPage) {
   Store({{"PK", -1}, {"MX", 20}, {"MY", 2}});
   settings_.YSize = 800;
+  settings_.Distance = 24;
   AddItems(settings_, {}, {"Lot"});
   TfPageSetup dialog(settings_, psmCounterOnly);
   dialog.show();
   Select(dialog.ListView2, 0);
   dialog.bOk->click();
-  EXPECT_EQ(settings_.YSize, 160);
-  EXPECT_EQ(settings_.Distance, 16);
+  EXPECT_EQ(settings_.YSize, 800);
+  EXPECT_EQ(settings_.Distance, 24);
   EXPECT_EQ(dialog.Choice().List, 2);
   EXPECT_EQ(dialog.Choice().Number, 0);
 }
@@ -366,6 +356,9 @@ TEST_F(PageSetupTest, ClockShowsTheTimeAndSetsThePrinterClock) {
   EXPECT_TRUE(dialog.lTime->text().endsWith("00:15:30")) << dialog.lTime->text().toStdString();
   dialog.Update->click();
   EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
+  // The user sees what the printer's clock was set to.
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0], "The printer clock was set to 2026-12-07 00:15:30.");
   ASSERT_FALSE(host_.log.empty());
   EXPECT_NE(host_.log.front().find("TS12,07,26,00,15,30"), std::string::npos) << host_.log.front();
   EXPECT_EQ(link.Answer.find("ERROR"), std::string::npos) << link.Answer;

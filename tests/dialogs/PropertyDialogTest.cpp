@@ -132,12 +132,25 @@ TEST_F(PropertyDialogTest, ControlsShowTheFieldsAndOkWritesTheChanges) {
     EXPECT_EQ(dialog.seMY->value(), 3);
     dialog.eText->setText(QString::fromUtf8("Цена"));
     dialog.cbFS->setCurrentIndex(0);
-    dialog.seLX->setValue(400);  // beyond the print width: held at 383
+    dialog.seLX->setValue(700);  // beyond the page: held at its last dot
     dialog.bOk->click();
   }
   EXPECT_EQ(text.Data, "\"\xD6\xE5\xED\xE0\"");
   EXPECT_EQ(text.Font, 1);
-  EXPECT_EQ(text.X, 383);
+  EXPECT_EQ(text.X, 607);
+
+  // Elements may lie beyond the print width, or anywhere a template put them: OK alone
+  // keeps every position, also one outside the boxes' ranges.
+  for (int x : {448, 900}) {
+    TPrinterText wide(0, 0);
+    wide.X = x;
+    wide.Y = 5000;
+    TfProp dialog(ppText, &wide, nullptr);
+    dialog.show();
+    dialog.bOk->click();
+    EXPECT_EQ(wide.X, x);
+    EXPECT_EQ(wide.Y, 5000);
+  }
 
   TPrinterLine line(10, 20);
   line.DX = 5;
@@ -193,11 +206,16 @@ TEST_F(PropertyDialogTest, BarcodeStylesGiveTheirTypeCodes) {
   EXPECT_EQ(unknown.KindCode(), "Q9");
 }
 
-TEST_F(PropertyDialogTest, StoredLabelDefaultsWinOverTheElement) {
+// "Set Default" is for elements still to be drawn: an existing element's dialog shows and
+// keeps the element's own values.
+TEST_F(PropertyDialogTest, StoredLabelDefaultsGoToNewElementsOnly) {
   TPrinterText first(0, 0);
   {
     TfProp dialog(ppText, &first, nullptr);
+    dialog.show();
+    EXPECT_TRUE(dialog.btnDefault->isVisible());
     dialog.seMX->setValue(2);
+    dialog.cbFS->setCurrentIndex(1);
     dialog.cbTextRot->setCurrentIndex(1);
     dialog.btnDefault->click();
   }
@@ -208,31 +226,43 @@ TEST_F(PropertyDialogTest, StoredLabelDefaultsWinOverTheElement) {
   EXPECT_EQ(stored_text, "Text");
 
   TPrinterText text(0, 0);
-  text.XMul = 5;
-  text.Rotation = 3;
-  TfProp dialog(ppText, &text, nullptr);
-  EXPECT_EQ(dialog.seMX->value(), 5);
-  dialog.show();
-  EXPECT_EQ(dialog.seMX->value(), 2);
-  EXPECT_EQ(dialog.cbTextRot->currentIndex(), 1);
-  dialog.bOk->click();
-  EXPECT_EQ(text.XMul, 2);
-  EXPECT_EQ(text.Rotation, 1);
+  text.ParseLine("16,40,0,4,5,1,N,\"BIG\"");
+  {
+    TfProp dialog(ppText, &text, nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.seMX->value(), 5);
+    EXPECT_EQ(dialog.cbFS->currentText(), "14x24");
+    dialog.bOk->click();
+  }
+  EXPECT_EQ(text.XMul, 5);
+  EXPECT_EQ(text.Font, 4);
+  EXPECT_EQ(text.Rotation, 0);
+
+  TPrinterText drawn(0, 0);
+  ApplyElementDefaults(drawn);
+  EXPECT_EQ(drawn.XMul, 2);
+  EXPECT_EQ(drawn.Font, 2);
+  EXPECT_EQ(drawn.Rotation, 1);
 }
 
-TEST_F(PropertyDialogTest, BarcodeDefaultsLoadUntilTheFirstMissingValue) {
+TEST_F(PropertyDialogTest, BarcodeDefaultsAreBroughtIntoRangeAndMissingOnesSkipped) {
   auto key = *TSettingsKey::Open(TSettingsRoot::User, kFontPropertyKey, true);
   key.WriteInteger("W1", 3);
-  key.WriteInteger("W2", 99);  // brought into the box's range
-  key.WriteInteger("BK", 4);   // after the missing "H": not read
+  key.WriteInteger("W2", 99);  // brought into the field's range
+  key.WriteInteger("BK", 4);   // "H" is missing: the height stays
   TPrinterBarCode barcode(0, 0);
   barcode.Height = 40;
-  TfProp dialog(ppBarcode, &barcode, nullptr);
-  dialog.FormShow();
-  EXPECT_EQ(dialog.seW1->value(), 3);
-  EXPECT_EQ(dialog.seW2->value(), 16);
-  EXPECT_EQ(dialog.seH->value(), 40);
-  EXPECT_EQ(dialog.sbBar->currentIndex(), 0);
+  ApplyElementDefaults(barcode);
+  EXPECT_EQ(barcode.Narrow, 3);
+  EXPECT_EQ(barcode.Wide, 16);
+  EXPECT_EQ(barcode.Height, 40);
+  EXPECT_EQ(barcode.Kind, BarcodeStyleKind(4));
+
+  // Lines, boxes and images have no defaults, and their pages no "Set Default".
+  TPrinterLine line(0, 0);
+  TfProp dialog(ppLine, &line, nullptr);
+  dialog.show();
+  EXPECT_FALSE(dialog.btnDefault->isVisible());
 }
 
 TEST_F(PropertyDialogTest, ReferencesAreAppendedToTheText) {
@@ -315,8 +345,8 @@ TEST_F(PropertyDialogTest, PreviewFollowsFontAndMultipliers) {
   dialog.seMY->setValue(2);
   const int doubled = BlackDots(dialog.PreviewPicture());
   EXPECT_GT(doubled, small);
-  dialog.eText->setText("HIHIHI");  // typing alone does not rebuild
-  EXPECT_EQ(BlackDots(dialog.PreviewPicture()), doubled);
+  dialog.eText->setText("HIHIHI");  // typing rebuilds it
+  EXPECT_GT(BlackDots(dialog.PreviewPicture()), doubled);
   dialog.cbFS->setCurrentIndex(3);
   EXPECT_GT(TextPreviewBitmap().Height(), 24);
 }
@@ -441,6 +471,20 @@ TEST_F(PropertyDialogTest, UploadStoresThePictureInTheVirtualPrinter) {
   EXPECT_EQ(host_.errors.size(), 1u);
   EXPECT_TRUE(host_.messages.empty());
   EXPECT_TRUE(link.ShowErrors);
+}
+
+TEST_F(PropertyDialogTest, PageCaptionsSayWhatTheFieldsAre) {
+  TPrinterBox box(8, 8);
+  TfProp dialog(ppBox, &box, nullptr);
+  auto captions = [](QWidget* page) {
+    QStringList texts;
+    for (const QLabel* label : page->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+  };
+  EXPECT_TRUE(captions(dialog.tsBox).contains("Line thickness"));
+  EXPECT_FALSE(captions(dialog.tsBox).contains("Width"));
+  // The barcode page has no preview, so no caption for one.
+  EXPECT_FALSE(captions(dialog.tsBarcode).contains("Preview font"));
 }
 
 }  // namespace

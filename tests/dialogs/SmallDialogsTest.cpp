@@ -117,15 +117,34 @@ TEST_F(SmallDialogsTest, CyrillicNamesReachTheModelAsWindows1251) {
   EXPECT_EQ(variable.Name, "\xD6\xE5\xED\xE0");
 }
 
-TEST_F(SmallDialogsTest, ValuePromptShowsThePromptAndAnyCloseCountsAsSet) {
-  TfrmValueOf dialog("Price\xC0");
-  EXPECT_EQ(dialog.lbVarName->toPlainText(), QString::fromUtf8("&Set value of variable [PriceА]"));
+TEST_F(SmallDialogsTest, ValuePromptShowsTheVariableCleanlyAndEscapeCancels) {
+  // What the printer sends around the name stays out of the prompt.
+  const struct {
+    const char* answer;
+    const char* shown;
+  } prompts[] = {{"Price\xC0", "PriceА"},
+                 {"?\r\nORDER?", "ORDER"},
+                 {"\r\nLot number ?\r\n", "Lot number"},
+                 {"?\r\n", ""}};
+  for (const auto& p : prompts) {
+    TfrmValueOf dialog(p.answer);
+    EXPECT_EQ(dialog.lbVarName->toPlainText(),
+              QString::fromUtf8("&Set value of variable [%1]").arg(QString::fromUtf8(p.shown)));
+  }
+
+  TfrmValueOf dialog("Price");
   EXPECT_EQ(dialog.Value(), "");
   dialog.show();
   QTest::keyClicks(dialog.edValueOf, "12.50");
   QTest::keyClick(&dialog, Qt::Key_Escape);
-  EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(dialog.Value(), "12.50");
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+  TfrmValueOf set("Price");
+  set.show();
+  QTest::keyClicks(set.edValueOf, "12.50");
+  set.Button1->click();
+  EXPECT_EQ(set.result(), QDialog::Accepted);
+  EXPECT_EQ(set.Value(), "12.50");
 }
 
 TEST_F(SmallDialogsTest, PrintCountsReachTheRequestOnlyWhenConfirmed) {
@@ -184,11 +203,15 @@ TEST_F(SmallDialogsTest, DateTimeLinesFromTheFieldChoices) {
 TEST_F(SmallDialogsTest, DateTimeExampleFollowsEveryChange) {
   TfDataTime dialog;
   dialog.SetExampleTime(testing::FixedCalendarTime());
-  EXPECT_EQ(dialog.lEx->text(), "07-Dec-26");
+  // Day, month in digits ("ME"), year: as the label will show it.
+  EXPECT_EQ(dialog.ComboBox2->currentText(), "M with digits");
+  EXPECT_EQ(dialog.lEx->text(), "07-12-26");
   dialog.ComboBox4->setEditText("/");
-  EXPECT_EQ(dialog.lEx->text(), "07/Dec/26");
-  dialog.ComboBox2->setCurrentIndex(4);
   EXPECT_EQ(dialog.lEx->text(), "07/12/26");
+  dialog.ComboBox2->setCurrentIndex(4);
+  EXPECT_EQ(dialog.ComboBox2->currentText(), "M with chars");
+  EXPECT_EQ(dialog.lEx->text(), "07/DEC/26");
+  EXPECT_EQ(dialog.Command, "TDDD/MN/Y2");
   dialog.rbTime->click();
   EXPECT_EQ(dialog.ComboBox1->currentText(), "Hour");
   EXPECT_EQ(dialog.ComboBox1->count(), 4);

@@ -14,11 +14,13 @@ namespace tessera::testing {
 namespace {
 
 // Fixture elements. TEXT covers (16,16) and a little to the right and below; BOX is hit on
-// its border band only (left border at x = 8), its resize handle is (96,128); LINE runs
+// its border band, or inside when nothing else is there (left border at x = 8), its resize
+// handle is (96,128); FRAME is a larger box around both; LINE runs
 // from (160,16) to (240,16) with handles on both ends.
 #define TEXT "A16,16,0,1,1,1,N,\"Text\""
 #define UPPER "A16,16,0,1,1,1,N,\"Upper\""
 #define BOX "X8,64,1,96,128"
+#define FRAME "X0,0,1,300,300"
 #define LINE "LO160,16,80,0"
 #define LINE2 "LO160,200,80,0"
 #define DATE "TDDD-ME-Y2"
@@ -59,12 +61,13 @@ const TGestureCase kCases[] = {
      "tool box; down L 80,48; move 16,16; up",
      "X16,16,1,80,48",
      {}},
-    {"BoxClick", "", {}, "tool box; click L 16,16", "X16,16,1,17,17", {}},
-    {"BoxClickWithMoveAtPressPoint",
+    // A click without a drag draws no box (a 1-dot box could not be picked again).
+    {"BoxClickLeavesNoBox", "", {}, "tool box; click L 16,16", "", {}},
+    {"BoxClickWithMoveAtPressPointLeavesNoBox",
      "",
      {},
      "tool box; down L 16,16; move 16,16; up",
-     "X16,16,1,16,16",
+     "",
      {}},
     {"ToolIsOneShot",
      "",
@@ -82,7 +85,15 @@ const TGestureCase kCases[] = {
     // Selection by click, Ctrl-click and rubber band.
     {"ClickSelects", TEXT "|" BOX, {}, "click L 24,16", TEXT "|" BOX, {0}},
     {"ClickOnOtherReplaces", TEXT "|" BOX, {0}, "click L 8,96", TEXT "|" BOX, {1}},
-    {"ClickInsideBoxMisses", TEXT "|" BOX, {1}, "click L 48,96", TEXT "|" BOX, {}},
+    {"ClickInsideBoxPicksIt", TEXT "|" BOX, {0}, "click L 48,96", TEXT "|" BOX, {1}},
+    {"ClickInsideNestedBoxesPicksTheSmallest",
+     FRAME "|" BOX,
+     {},
+     "click L 48,96",
+     FRAME "|" BOX,
+     {1}},
+    {"ClickOnTextInsideABoxPicksTheText", FRAME "|" TEXT, {}, "click L 24,16", FRAME "|" TEXT, {1}},
+    {"CtrlClickInsideBoxToggles", TEXT "|" BOX, {0, 1}, "click L 48,96 ctrl", TEXT "|" BOX, {0}},
     {"ClickOnEmptyDeselects", TEXT "|" BOX, {0, 1}, "click L 300,300", TEXT "|" BOX, {}},
     {"CtrlClickAdds", TEXT "|" BOX, {0}, "click L 8,96 ctrl", TEXT "|" BOX, {0, 1}},
     {"CtrlClickRemovesOnce", TEXT "|" BOX, {0, 1}, "click L 8,96 ctrl", TEXT "|" BOX, {0}},

@@ -101,7 +101,9 @@ void TPageEditorWidget::mousePressEvent(QMouseEvent* event) {
   TMouseButton button;
   if (!ToEditorButton(event->button(), button)) return;
   const QPoint p = event->position().toPoint();
+  const int32_t before = editor_.Elements.Count();
   editor_.PageMouseDown(button, ShiftOf(event), p.x(), p.y());
+  if (editor_.Elements.Count() > before) emit elementCreated(editor_.Elements.Count() - 1);
 }
 
 void TPageEditorWidget::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -31,6 +31,8 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
  signals:
   // After every mouse release: the selection tool is in force again.
   void selectionToolPressed();
+  // A press with a drawing tool added this element (its index in the template).
+  void elementCreated(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

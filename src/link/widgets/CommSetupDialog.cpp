@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include <exception>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
 #include "link/Probe.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -135,7 +137,25 @@ void TfCommSetup::ApplyTo(int32_t& port, int32_t& speed) {
   speed = StrToInt(ComboBox2->currentText().toStdString());
 }
 
+QString ProbeResultText(const QString& text) {
+  // The printer's name follows the speed directly; it goes on a line of its own.
+  static const QRegularExpression found("^(Device found at COM\\d+ at \\d+)\\s*(.*)$",
+                                        QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch match = found.match(text);
+  if (!match.hasMatch()) return text;
+  // The answer to "O" carries the echo of the command and the prompt around the name.
+  QStringList lines;
+  for (QString line : match.captured(2).split(QRegularExpression("[\r\n]+"))) {
+    line = line.trimmed();
+    if (line.isEmpty() || line == ">" || (lines.isEmpty() && line == "O")) continue;
+    lines << line;
+  }
+  lines.prepend(match.captured(1));
+  return lines.join('\n');
+}
+
 void TfCommSetup::btnAutoClick() {
+  if (TPrinterActivity::Instance().Busy()) return;
   // The probe opens the ports through the device mapping: let it see what was typed.
   try {
     StoreDevicePaths();
@@ -143,14 +163,15 @@ void TfCommSetup::btnAutoClick() {
     Host().ShowError(e.what());
     return;
   }
-  btnAuto->setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  AutoProbe([this](const std::string& text) {
-    AutoProbeResults->setPlainText(FromCp1251(text));
-    AutoProbeResults->repaint();
+  // OK and Cancel would close the dialog under the probe; they wait for its end.
+  for (QPushButton* button : {btnAuto, BitBtn1, BitBtn2}) button->setEnabled(false);
+  RunPrinterJob("Probing the ports", this, [this] {
+    AutoProbe([this](const std::string& text) {
+      AutoProbeResults->setPlainText(ProbeResultText(FromCp1251(text)));
+      AutoProbeResults->repaint();
+    });
   });
-  QApplication::restoreOverrideCursor();
-  btnAuto->setEnabled(true);
+  for (QPushButton* button : {btnAuto, BitBtn1, BitBtn2}) button->setEnabled(true);
 }
 
 void TfCommSetup::Setup(int32_t& port, int32_t& speed, QWidget* parent) {

@@ -47,4 +47,7 @@ class TfCommSetup : public QDialog {
   void BrowseDevice(int index);
 };
 
+// A probe's report as shown: the printer's own name on its own line.
+QString ProbeResultText(const QString& text);
+
 }  // namespace tessera

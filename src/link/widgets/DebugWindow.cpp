@@ -1,5 +1,8 @@
 #include "link/widgets/DebugWindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QFont>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -10,7 +13,7 @@ namespace tessera {
 
 TfDebug::TfDebug(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("fDebug");
-  setWindowTitle("fDebug");
+  setWindowTitle("Printer monitor");
   resize(468, 397);
   QFont font("Lucida Console");
   font.setStyleHint(QFont::Monospace);
@@ -38,8 +41,16 @@ void TfDebug::Log(const std::string& text) {
   if (at_end) bar->setValue(bar->maximum());
 }
 
-void TfDebug::ShowOnTop() {
+void TfDebug::ShowOnTop(const QWidget* centre_on) {
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (!shown_once_) {
+    shown_once_ = true;
+    if (centre_on) {
+      move(centre_on->frameGeometry().center() - rect().center());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      move(screen->availableGeometry().center() - rect().center());
+    }
+  }
   show();
   raise();
 }

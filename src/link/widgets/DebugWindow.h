@@ -17,10 +17,14 @@ class TfDebug : public QWidget {
 
   // Appends a line of Windows-1251 bytes; line breaks inside it start new lines.
   void Log(const std::string& text);
-  // Shows the window above every other window.
-  void ShowOnTop();
+  // Shows the window above every other window; the first time centred on `centre_on`
+  // (else on the screen).
+  void ShowOnTop(const QWidget* centre_on = nullptr);
 
   QPlainTextEdit* Memo1;
+
+ private:
+  bool shown_once_ = false;
 };
 
 }  // namespace tessera

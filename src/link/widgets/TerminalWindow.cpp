@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/Cp1251.h"
+#include "app/PrinterJob.h"
 #include "link/CPrinter.h"
 #include "link/Inventory.h"
 #include "link/widgets/CommSetupDialog.h"
@@ -72,10 +73,12 @@ TfTerminal::TfTerminal(TCPrinter& printer, QWidget* parent) : QDialog(parent), p
 }
 
 void TfTerminal::FormCreate() {
+  TPrinterJob job("Opening the terminal", this);
+  if (!job.Claimed()) return;  // another command holds the link; the terminal still opens
   try {
     printer_.SendCommand("\r\n", TCPrinter::kDefaultPrompt, 0);
   } catch (const std::exception&) {
-    Host().ShowMessage(kPrinterNotFound);
+    Host().ShowError(kPrinterNotFound);
   }
 }
 
@@ -95,12 +98,10 @@ void TfTerminal::SendCurrentCommand() {
   const QString command = cbCommand->currentText();
   // The printer gets the command and two line ends: this one and the exchange's own.
   const std::string text = ToCp1251(command) + "\r\n";
-  try {
+  const TJobResult result = RunPrinterJob("Sending the command", this, [this, &text] {
     printer_.SendCommand(text, TCPrinter::kDefaultPrompt, 0);
-  } catch (const std::exception& e) {
-    Host().ShowError(e.what());
-    return;
-  }
+  });
+  if (result != TJobResult::Done) return;
   mReply->appendPlainText(
       FromCp1251(printer_.GetAnswerText()).replace("\r\n", "\n").replace('\r', '\n'));
   cbCommand->addItem(command);
