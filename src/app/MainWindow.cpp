@@ -36,6 +36,7 @@
 #include "link/widgets/DebugWindow.h"
 #include "link/widgets/TerminalWindow.h"
 #include "model/PrinterImage.h"
+#include "model/Template.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
@@ -774,7 +775,8 @@ void TfMain::ReportMemoError(const std::string& message, int line, const std::st
 bool TfMain::OpenTemplateFile(const QString& path) {
   std::string text;
   try {
-    text = TMemoryStream::LoadFromFile(QFile::encodeName(path).toStdString()).Bytes();
+    // Bounded: a huge file is refused with its name instead of filling memory.
+    text = LoadTemplateFile(QFile::encodeName(path).toStdString()).Bytes();
   } catch (const std::exception& e) {
     Host().ShowError(e.what());
     return false;

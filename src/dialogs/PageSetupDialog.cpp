@@ -1,5 +1,7 @@
 #include "dialogs/PageSetupDialog.h"
 
+#include "commands/PrinterCommands.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -25,6 +27,7 @@
 
 #include "app/Cp1251.h"
 #include "app/PrinterJob.h"
+#include "commands/PrinterCommands.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogRules.h"
 #include "dialogs/RadioGroup.h"
@@ -430,10 +433,8 @@ void TfPageSetup::Timer1Timer() {
 void TfPageSetup::UpdateClick() {
   const std::tm time = now();
   const TJobResult result = RunPrinterJob("Setting the printer clock", this, [this, &time] {
-    TCPrinter& link = printer ? *printer : CPrinter();
-    link.SendCommand(PrinterClockLine(time), TCPrinter::kDefaultPrompt, 0);
-    if (link.Answer.find("ERROR") != std::string::npos)
-      throw ETessera("The printer did not take the clock setting; its clock is unchanged.");
+    // Checked: no answer or a refusal raises, and says so once.
+    SetPrinterClock(printer ? *printer : CPrinter(), PrinterClockLine(time));
   });
   if (result != TJobResult::Done) return;
   char shown[32];

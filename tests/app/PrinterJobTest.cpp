@@ -35,7 +35,8 @@ namespace {
 using testing::TBoxRecordingHost;
 using testing::TPrivateSettings;
 
-// A printer that answers every line with its prompt. A port is one exchange; more than one
+// A printer that echoes every line and answers it with its prompt (listings with their
+// free memory). A port is one exchange; more than one
 // alive at a time means a command ran inside another. Like the link, it stops with
 // ECancelled once the user asked to cancel.
 struct TLine {
@@ -62,10 +63,13 @@ class TPromptPort : public TCommPort {
   void Write(const uint8_t* buffer, int32_t count) override {
     const std::string text(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
     line_.sent += text;
+    pending_ += text;  // the printer echoes what it hears
     if (text.rfind("?\r\n", 0) == 0 && !line_.question.empty()) {
       pending_ += line_.question;
     } else if (!line_.refused.empty() && text.rfind(line_.refused, 0) == 0) {
-      pending_ += text + "ERROR\r\n>\r";
+      pending_ += "ERROR\r\n>\r";
+    } else if (text.rfind("FI\r\n", 0) == 0 || text.rfind("GI\r\n", 0) == 0) {
+      pending_ += "Listing\r\nFree: 4000\r\n>\r";
     } else if (text.find('\n') != std::string::npos) {
       pending_ += "\r\n>\r";
     }

@@ -99,7 +99,8 @@ void TfTerminal::SendCurrentCommand() {
   // The printer gets the command and two line ends: this one and the exchange's own.
   const std::string text = ToCp1251(command) + "\r\n";
   const TJobResult result = RunPrinterJob("Sending the command", this, [this, &text] {
-    printer_.SendCommand(text, TCPrinter::kDefaultPrompt, 0);
+    // A question ("?" and the variable prompts) is an answer without the prompt.
+    printer_.SendCommand(text, TCPrinter::kDefaultPrompt, 0, TAnswerCheck::Echo);
   });
   if (result != TJobResult::Done) return;
   mReply->appendPlainText(
