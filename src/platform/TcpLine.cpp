@@ -119,21 +119,18 @@ int ConnectTcpLine(const std::string& path, int timeout_ms, int& lock_fd, std::s
   lock_fd = -1;
   std::string host, port;
   if (!ParseTcpPath(path, host, port)) {
-    error = path + ": a network printer is named tcp://HOST:PORT (port 1-65535)";
+    error = "a network printer is named tcp://HOST:PORT (port 1-65535)";
     return -1;
   }
   const int lock = TakeLock(host, port, error);
-  if (lock < 0) {
-    error = path + ": " + error;
-    return -1;
-  }
+  if (lock < 0) return -1;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   const int lookup = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
   if (lookup != 0) {
-    error = path + ": cannot find the host " + host + " (" + ::gai_strerror(lookup) + ")";
+    error = "cannot find the host " + host + " (" + ::gai_strerror(lookup) + ")";
     ::close(lock);
     return -1;
   }
@@ -146,17 +143,13 @@ int ConnectTcpLine(const std::string& path, int timeout_ms, int& lock_fd, std::s
   ::freeaddrinfo(found);
   if (fd < 0) {
     if (last == ECONNREFUSED) {
-      error = path +
-              ": connection refused; check that the printer or device server is on and "
-              "that " +
-              port + " is its port";
+      error = "connection refused; check that the printer or device server is on and that " + port +
+              " is its port";
     } else if (last == ETIMEDOUT) {
-      error = path + Format(
-                         ": no answer to the connection within %d s; check the address and "
-                         "the network",
-                         timeout_ms / 1000);
+      error = Format("no answer to the connection within %d s; check the address and the network",
+                     timeout_ms / 1000);
     } else {
-      error = path + ": cannot connect (" + std::strerror(last) + ")";
+      error = std::string("cannot connect (") + std::strerror(last) + ")";
     }
     ::close(lock);
     return -1;

@@ -23,7 +23,7 @@ std::string TcpLockPath(const std::string& host, const std::string& port);
 
 // Takes the printer's lock (without waiting) and connects within `timeout_ms`. Returns
 // the connected, non-blocking socket and sets `lock_fd`, or returns -1 with `error`
-// saying what went wrong and what to do (nothing stays open then).
+// saying what went wrong and what to do, without the path (nothing stays open then).
 int ConnectTcpLine(const std::string& path, int timeout_ms, int& lock_fd, std::string& error);
 
 }  // namespace tessera

@@ -136,8 +136,8 @@ TEST_F(TcpLinkTest, ARefusedConnectionSaysWhatToCheck) {
     ASSERT_EQ(device.Open(path, {}), TSerialOpenResult::Ok);
   }
   const std::string failure = FailureOf(path);
-  EXPECT_NE(failure.find(path + ": connection refused; check that the printer or device server "
-                                "is on"),
+  EXPECT_NE(failure.find("Error opening | " + path +
+                         ": connection refused; check that the printer or device server is on"),
             std::string::npos)
       << failure;
 }
