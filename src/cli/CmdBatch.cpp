@@ -125,6 +125,14 @@ TBatchPlan PlanFromValues(const TTemplate& label, const std::vector<std::string>
     std::fprintf(stderr, "tessera-cli: %zu --var value(s) were not asked for\n",
                  values.size() - next);
   }
+  if (map.empty()) {
+    // Nothing to fill in: one label as the template stands.
+    TBatchPlan plan;
+    plan.Rows.resize(1);
+    plan.Rows[0].Row = 1;
+    plan.TotalRows = 1;
+    return plan;
+  }
   return PlanBatch(label, ReadCsv(header + "\n" + row + "\n", TCsvEncoding::Windows1251), map,
                    false);
 }

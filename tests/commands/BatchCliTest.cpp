@@ -165,8 +165,7 @@ TEST_F(BatchCliTest, EmitWritesTheJobThePrinterWouldGet) {
   EXPECT_EQ(bytes.rfind("N\r\nD9\r\nI1\r\n", 0), 0u);
   // A counter in place: each of the 3 rows sends 2 label sets, numbered 1 to 6.
   EXPECT_NE(bytes.find("A8,40,0,2,1,1,N,\"....Oslo\"\" #\"\"001\"\r\n"), std::string::npos);
-  EXPECT_NE(bytes.find("A8,40,0,2,1,1,N,\"....Riga\"\" #\"\"006\"\r\nP1,1\r\n"),
-            std::string::npos);
+  EXPECT_NE(bytes.find("A8,40,0,2,1,1,N,\"....Riga\"\" #\"\"006\"\r\nP1,1\r\n"), std::string::npos);
   // Sent to the printer as it stands, the job prints the same six labels.
   TCPrinter& link = Link(printer_->DevicePath());
   link.Speed = 115200;
@@ -174,6 +173,28 @@ TEST_F(BatchCliTest, EmitWritesTheJobThePrinterWouldGet) {
   for (const std::string& line : SplitTemplateLines(bytes)) lines.push_back(line);
   link.UploadForm(lines, 0, kNoPanel);
   EXPECT_EQ(printer_->PrintedFiles().size(), 6u);
+}
+
+TEST_F(BatchCliTest, EmitWithoutDataTakesTheValuesInPromptOrder) {
+  const std::string job = Dir() + "/job.bin";
+  ASSERT_EQ(Run({"print", template_, "--var", "Ann", "--var", "Oslo", "--var", "41", "--emit", job},
+                false),
+            0)
+      << err_;
+  const std::string bytes = ReadFile(job);
+  EXPECT_NE(bytes.find("\"To \"\"Ann\"\r\nA8,40,0,2,1,1,N,\"....Oslo\"\" #\"\"041\"\r\nP1,1\r\n"),
+            std::string::npos)
+      << bytes;
+  EXPECT_EQ(Run({"print", template_, "--var", "Ann", "--emit", job}, false), 1);
+  EXPECT_NE(err_.find("the template has 2 variable(s) and 1 --var value(s) were given"),
+            std::string::npos)
+      << err_;
+  // A template without variables is one label as it stands.
+  const std::string plain = Dir() + "/plain.txt";
+  WriteFileAtomically(plain, TemplateTextOf({"FS\"P\"", "Q80,24", "A8,8,0,2,1,1,N,\"HI\"", "FE"}));
+  ASSERT_EQ(Run({"print", plain, "--emit", job}, false), 0) << err_;
+  EXPECT_EQ(ReadFile(job),
+            "N\r\nD9\r\nI1\r\nZT\r\nQ80,24\r\nR0,0\r\nA8,8,0,2,1,1,N,\"HI\"\r\nP1,1\r\n");
 }
 
 TEST_F(BatchCliTest, CtrlCStopsAfterTheCurrentLabelAndSaysHowManyWerePrinted) {

@@ -164,6 +164,16 @@ TEST_F(TcpLinkTest, APeerThatClosesMidAnswerSaysSo) {
   EXPECT_NE(failure.find("the printer closed the connection"), std::string::npos) << failure;
 }
 
+TEST_F(TcpLinkTest, APeerThatNeverAnswersTimesOut) {
+  TPeer peer([](int client) {
+    ReadLine(client);
+    ReadLine(client);  // until the program closes its end
+  });
+  const std::string failure = FailureOf(peer.Path());
+  EXPECT_NE(failure.find("The printer did not answer \"O\": nothing came back"), std::string::npos)
+      << failure;
+}
+
 TEST_F(TcpLinkTest, OneExchangeAtATimePerPrinter) {
   TPeer peer([](int client) { ReadLine(client); });
   TSerialDevice first, second;
