@@ -158,7 +158,8 @@ TCsvTable ReadCsv(const std::string& input, TCsvEncoding encoding) {
   std::vector<TCsvRecord> records;
   TCsvRecord record;
   std::string field;
-  bool record_open = false;  // something of the current record has been read
+  bool record_open = false;    // something of the current record has been read
+  bool record_quoted = false;  // it has a quoted field
 
   auto end_field = [&] {
     std::string converted;
@@ -197,11 +198,13 @@ TCsvTable ReadCsv(const std::string& input, TCsvEncoding encoding) {
   };
   auto end_record = [&] {
     end_field();
-    // A blank line is no record (a single empty field).
-    if (!(record.Fields.size() == 1 && record.Fields[0].empty()))
+    // A blank line is no record; a line of "" is one empty field.
+    if (record_quoted || !(record.Fields.size() == 1 && record.Fields[0].empty())) {
       records.push_back(std::move(record));
+    }
     record = TCsvRecord{};
     record_open = false;
+    record_quoted = false;
   };
 
   size_t i = start;
@@ -212,6 +215,7 @@ TCsvTable ReadCsv(const std::string& input, TCsvEncoding encoding) {
     }
     if (s[i] == '"') {
       // Quoted field: runs to the quote that is not doubled.
+      record_quoted = true;
       const size_t open = i++;
       const int64_t open_line = line;
       const size_t open_line_start = line_start;

@@ -37,7 +37,8 @@ struct TCsvTable {
 // unterminated quoted field, bytes after a closing quote, a quote inside an unquoted field,
 // bad UTF-8 or a character Windows-1251 lacks, an empty or duplicate column name, and a
 // file without a header. Records may have other field counts than the header; the caller
-// decides what a short row means. Empty lines between records are skipped.
+// decides what a short row means. Blank lines between records are skipped (a line
+// holding only "" is a record of one empty field).
 TCsvTable ReadCsv(const std::string& bytes, TCsvEncoding encoding);
 
 // The file, at most `max_bytes` long.

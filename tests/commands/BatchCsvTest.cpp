@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"", "", ""}, {"", "x", ""}},
                  {}},
         TCsvCase{"BlankLinesSkipped", "a\n\n1\n\r\n2\n", {"a"}, {{"1"}, {"2"}}, {3, 5}},
+        TCsvCase{"QuotedEmptyLineIsARow", "a\n\"\"\n2\n", {"a"}, {{""}, {"2"}}, {2, 3}},
         TCsvCase{
             "ShortAndLongRowsKept", "a,b\n1\n1,2,3\n", {"a", "b"}, {{"1"}, {"1", "2", "3"}}, {}},
         TCsvCase{"BomSkipped", "\xEF\xBB\xBFname\nx\n", {"name"}, {{"x"}}, {}},
@@ -113,6 +116,48 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"DuplicateColumn", "a,b,a\n", TCsvEncoding::Utf8, "names the column \"a\" twice"},
         TBadCase{"LoneCr", "a\nx\ry\n", TCsvEncoding::Windows1251, "carriage return"}),
     [](const testing::TestParamInfo<TBadCase>& info) { return info.param.name; });
+
+// Any table written with quoting as a spreadsheet writes it reads back as it was.
+TEST(CsvRoundTripTest, WrittenTablesReadBackUnchanged) {
+  std::mt19937 random(1251);
+  const std::string alphabet = "ab ,\"\r\n\xC0\xFF;";
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int round = 0; round < 500; ++round) {
+    const int columns = 1 + pick(4);
+    std::vector<std::string> header;
+    for (int c = 0; c < columns; ++c) header.push_back("c" + std::to_string(c));
+    Rows rows(static_cast<size_t>(pick(6)));
+    for (auto& row : rows) {
+      for (int c = 0; c < columns; ++c) {
+        std::string field;
+        for (int k = pick(5); k > 0; --k) field += alphabet[static_cast<size_t>(pick(10))];
+        row.push_back(field);
+      }
+    }
+    const char* end = pick(2) ? "\r\n" : "\n";
+    auto write = [&](const std::vector<std::string>& record) {
+      std::string text;
+      for (size_t c = 0; c < record.size(); ++c) {
+        const std::string& f = record[c];
+        const bool quote = f.find_first_of(",\"\r\n") != std::string::npos || pick(4) == 0 ||
+                           (record.size() == 1 && f.empty());
+        std::string out = quote ? "\"" : "";
+        for (char ch : f) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        text += (c ? "," : "") + out + (quote ? "\"" : "");
+      }
+      return text + end;
+    };
+    std::string text = write(header);
+    for (const auto& row : rows) text += write(row);
+    if (pick(2)) text.erase(text.size() - std::strlen(end));  // no final line end
+    SCOPED_TRACE(testing::PrintToString(text));
+    const TCsvTable table = ReadCsv(text, TCsvEncoding::Windows1251);
+    EXPECT_EQ(table.Columns, header);
+    Rows read;
+    for (const TCsvRecord& r : table.Rows) read.push_back(r.Fields);
+    ASSERT_EQ(read, rows);
+  }
+}
 
 TEST(CsvEncodingTest, Windows1251InputIsTakenAsItStands) {
   const TCsvTable table = ReadCsv("\xC3\xEE\xF0\xEE\xE4\n\x98\xFF\n", TCsvEncoding::Windows1251);
