@@ -54,14 +54,16 @@ std::string ErrorOf(const std::function<void()>& action) {
   return "(no error)";
 }
 
-// The label as the printer draws it from the template with these values prompted.
+// The label as the printer draws it from the template with these values prompted (Windows-1251,
+// sent in the label's code page 1 as the prompt answers are).
 TBitmap Prompted(const std::vector<std::string>& lines, const std::string& order,
                  const std::string& city, int64_t serial) {
   std::vector<std::string> label = PrintLines(lines);
   label.erase(label.begin());
   TLabelFields fields;
   fields.variables[0] = JustifyValue(order, 6, 'R', '0');
-  fields.variables[1] = JustifyValue(city, 10, 'L', '.');
+  fields.variables[1] =
+      JustifyValue(TCPrinter::Translate(city, 1, TCodePageDirection::ToPrinter), 10, 'L', '.');
   // A counter wider than its field rolls over to its last digits.
   const std::string digits = std::to_string(serial);
   fields.counters[0] =
@@ -206,8 +208,9 @@ TEST_F(BatchPrinterTest, EveryRowPrintsItsValuesAndCountersGoOn) {
   std::string csv = "Order,City,Serial\n";
   constexpr int kRows = 24;
   for (int r = 1; r <= kRows; ++r) {
-    csv += std::to_string(r * 37) + ",\"City, " + std::to_string(r) + "\"," +
-           (r == 10 ? "500" : "") + "\n";
+    // Every third city in Cyrillic ("Осло"), which goes out in the label's code page.
+    csv += std::to_string(r * 37) + (r % 3 ? ",\"City, " : ",\"\xD0\x9E\xD1\x81\xD0\xBB\xD0\xBE ") +
+           std::to_string(r) + "\"," + (r == 10 ? "500" : "") + "\n";
   }
   const TBatchPlan plan = PlanBatch(*label, Csv(csv), {}, false);
   std::vector<size_t> progress;
@@ -227,7 +230,8 @@ TEST_F(BatchPrinterTest, EveryRowPrintsItsValuesAndCountersGoOn) {
       const std::string& file = printed[static_cast<size_t>(2 * (r - 1) + set)];
       SCOPED_TRACE(file);
       EXPECT_TRUE(LoadPng(file) ==
-                  Prompted(kLabel, std::to_string(r * 37), "City, " + std::to_string(r), serial));
+                  Prompted(kLabel, std::to_string(r * 37),
+                           (r % 3 ? "City, " : "\xCE\xF1\xEB\xEE ") + std::to_string(r), serial));
     }
   }
 }
