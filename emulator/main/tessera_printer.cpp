@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "emulator/TcpBridge.h"
 #include "emulator/VirtualPrinter.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -17,6 +19,7 @@ const char kUsage[] =
     "A virtual label printer on a pseudo-terminal. Prints its device path, then serves\n"
     "until interrupted (SIGINT or SIGTERM).\n"
     "  --link PATH      publish the device as a symbolic link at PATH\n"
+    "  --listen HOST:PORT  serve over TCP as well, one connection at a time\n"
     "  --store DIR      keep stored forms and graphics in DIR (default: memory only)\n"
     "  --output DIR     write printed labels as PNG files into DIR\n"
     "  --speed N        line speed it understands (default 9600)\n"
@@ -43,6 +46,7 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   tessera::TVirtualPrinterOptions options;
+  std::string listen;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -57,7 +61,9 @@ int main(int argc, char** argv) {
       return Fail(arg + (arg.rfind("--", 0) == 0 ? " needs a value" : "?") + "\n" + kUsage);
     std::string value = argv[++i];
     int32_t number = 0;
-    if (arg == "--link") {
+    if (arg == "--listen") {
+      listen = value;
+    } else if (arg == "--link") {
       options.link_path = value;
     } else if (arg == "--store") {
       options.store_dir = value;
@@ -109,16 +115,24 @@ int main(int argc, char** argv) {
     printer.Start();
     std::printf("%s\n", printer.DevicePath().c_str());
     if (!options.link_path.empty()) std::printf("linked at %s\n", options.link_path.c_str());
+    std::unique_ptr<tessera::TTcpBridge> bridge;
+    if (!listen.empty()) {
+      bridge = std::make_unique<tessera::TTcpBridge>(printer.DevicePath(), options.speed, listen);
+      bridge->Start();
+      std::printf("listening on port %d\n", bridge->Port());
+    }
     std::fflush(stdout);
     // Wait for a stop signal, or for a fault that ends the printer by itself.
     const timespec tick{0, 200'000'000};
     while (sigtimedwait(&stop, nullptr, &tick) < 0) {
       if (printer.HungUp()) {
+        if (bridge) bridge->Stop();
         printer.Stop();
         std::fprintf(stderr, "tessera-printer: hung up, as the fault options asked\n");
         return 0;
       }
     }
+    if (bridge) bridge->Stop();
     printer.Stop();
   } catch (const std::exception& error) {
     return Fail(error.what());

@@ -34,7 +34,8 @@ void TCliHost::SetStatus(int panel, const std::string& text) {
 }
 
 void AddLinkOptions(CLI::App* cmd, TLinkOptions& options) {
-  auto* device = cmd->add_option("--device", options.device, "Serial device of the printer");
+  auto* device = cmd->add_option("--device", options.device,
+                                 "Serial device of the printer, or tcp://HOST:PORT on the network");
   auto* port = cmd->add_option("--port", options.port, "COM port number (see 'printer ports')")
                    ->check(CLI::Range(1, kMaxSerialPort));
   device->excludes(port);

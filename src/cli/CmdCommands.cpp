@@ -2,7 +2,9 @@
 //   store TEMPLATE [--name NAME]           store a template file in the printer
 //   load-form NAME [-o FILE]               a stored form as a template file
 //   print TEMPLATE [--copies N] [--duplicates M] [--var VALUE ...]
-//   print-form NAME [--copies N] [--duplicates M] [--var VALUE ...]
+//         [--data FILE.csv [--map COLUMN=VARIABLE ...] [--encoding E] [--skip-bad-rows]]
+//         [--emit FILE]
+//   print-form NAME [--copies N] [--duplicates M] [--var VALUE ...] [--data FILE.csv ...]
 //   activate-form NAME                     make a stored form the one the printer prints
 //   delete-form NAME, delete-graphic NAME
 // Variable values come from --var, in the order the printer asks for them.
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliBatch.h"
 #include "cli/CliCommands.h"
 #include "cli/CliPrinterLink.h"
 #include "commands/PrinterCommands.h"
@@ -37,15 +40,17 @@ struct TPrintOptions {
   int copies = 1;
   int duplicates = 1;
   std::vector<std::string> values;
+  TBatchCliOptions batch;
 };
 
-void AddPrintOptions(CLI::App* cmd, TPrintOptions& options) {
+void AddPrintOptions(CLI::App* cmd, TPrintOptions& options, bool emit) {
   cmd->add_option("--copies", options.copies, "Label sets; counters step from set to set")
       ->check(CLI::Range(1, 255));
   cmd->add_option("--duplicates", options.duplicates, "Identical copies of each label")
       ->check(CLI::Range(1, 255));
   cmd->add_option("--var", options.values,
                   "Value for the printer's next variable prompt (repeat, in order)");
+  AddBatchOptions(cmd, options.batch, emit);
   AddLinkOptions(cmd, options.link);
 }
 
@@ -122,6 +127,9 @@ void Printed(TPrintOutcome outcome, const TValueQueue& values) {
 }
 
 void Print(const TPrintOptions& options) {
+  if (PrintTemplateBatch(options.link, options.source, options.batch,
+                         {options.copies, options.duplicates}, options.values))
+    return;
   TPageEditor editor;
   OpenTemplateToSend(editor, options.source);
   TValueQueue values(options.values);
@@ -137,6 +145,9 @@ void Print(const TPrintOptions& options) {
 }
 
 void PrintForm(const TPrintOptions& options) {
+  if (PrintFormBatch(options.link, options.source, options.batch,
+                     {options.copies, options.duplicates}, options.values))
+    return;
   TValueQueue values(options.values);
   WithPrinter(options.link, [&](TCPrinter& printer) {
     const TPrintOutcome outcome = PrintStoredForm(
@@ -198,14 +209,14 @@ const TCliRegistrar registrar([](CLI::App& app) {
     auto o = std::make_shared<TPrintOptions>();
     CLI::App* cmd = app.add_subcommand("print", "Print a template file");
     cmd->add_option("TEMPLATE", o->source, "Template file")->required();
-    AddPrintOptions(cmd, *o);
+    AddPrintOptions(cmd, *o, true);
     cmd->callback([o] { Print(*o); });
   }
   {
     auto o = std::make_shared<TPrintOptions>();
     CLI::App* cmd = app.add_subcommand("print-form", "Print a form stored in the printer");
     cmd->add_option("NAME", o->source, "Form name")->required();
-    AddPrintOptions(cmd, *o);
+    AddPrintOptions(cmd, *o, false);
     cmd->callback([o] { PrintForm(*o); });
   }
   {

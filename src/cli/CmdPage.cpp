@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliBatch.h"
 #include "cli/CliCommands.h"
 #include "commands/TemplateText.h"
 #include "editor/PageEditor.h"
@@ -91,14 +92,22 @@ const TCliRegistrar kRegisterRenderPage([](CLI::App& app) {
   auto output = std::make_shared<std::string>();
   auto selection = std::make_shared<std::string>();
   auto pictures = std::make_shared<std::string>();
+  auto batch = std::make_shared<TBatchCliOptions>();
   cmd->add_option("template", *template_path, "Template text file")->required();
-  cmd->add_option("--output,-o", *output, "PNG file to write")->required();
+  cmd->add_option("--output,-o", *output,
+                  "PNG file to write (with --data: the folder of the proofs)")
+      ->required();
   cmd->add_option("--select", *selection,
                   "Element indexes (from 0, comma-separated) to show selected, with handles");
   cmd->add_option("--pictures", *pictures,
                   "Folder of the NAME.PCX previews of stored graphics (default: the "
                   "template's folder)");
-  cmd->callback([=] { RenderPage(*template_path, *output, *selection, *pictures); });
+  AddBatchOptions(cmd, *batch, false);
+  cmd->callback([=] {
+    // With data, proofs: each row's label as the printer prints it, values in place.
+    if (!batch->data.empty()) return RenderProofs(*template_path, *batch, *output, *pictures);
+    RenderPage(*template_path, *output, *selection, *pictures);
+  });
 });
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/Errors.h"
 #include "platform/SettingsStore.h"
+#include "platform/TcpLine.h"
 
 namespace tessera {
 
@@ -55,6 +57,9 @@ TSerialStatus StatusOf(int error) {
     case ENXIO:
     case ENODEV:
     case EPIPE:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
       return TSerialStatus::HungUp;
     default:
       return TSerialStatus::Failed;
@@ -77,6 +82,15 @@ TSerialOpenResult TSerialDevice::Open(const std::string& path, const TSerialLine
   if (path.empty()) {
     last_error_ = "no device for this port";
     return TSerialOpenResult::CannotOpen;
+  }
+  if (IsTcpPath(path)) {
+    const int fd = ConnectTcpLine(path, kTcpConnectTimeoutMs, lock_fd_, last_error_);
+    if (fd < 0) return TSerialOpenResult::CannotOpen;
+    fd_ = fd;
+    socket_ = true;
+    input_.clear();
+    input_pos_ = 0;
+    return TSerialOpenResult::Ok;
   }
   // Non-blocking from the start: a modem line without carrier would otherwise block open.
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -137,9 +151,12 @@ TSerialOpenResult TSerialDevice::Open(const std::string& path, const TSerialLine
 void TSerialDevice::Close() {
   if (fd_ < 0) return;
   // A pseudo-terminal keeps the exclusive flag after we close; clear it for the next opener.
-  ::ioctl(fd_, TIOCNXCL);
+  if (!socket_) ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);  // also releases the advisory lock
   fd_ = -1;
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
+  socket_ = false;
   input_.clear();
   input_pos_ = 0;
 }
@@ -171,7 +188,7 @@ TSerialStatus TSerialDevice::Fill(int timeout_ms) {
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return TSerialStatus::Ok;
   if (n == 0) {
-    last_error_ = "the line was hung up";
+    last_error_ = socket_ ? "the printer closed the connection" : "the line was hung up";
     return TSerialStatus::HungUp;
   }
   Remember("read", errno);
@@ -203,7 +220,9 @@ TSerialStatus TSerialDevice::Write(const uint8_t* buffer, size_t count, int time
   if (fd_ < 0) return TSerialStatus::NotOpen;
   const auto deadline = TClock::now() + std::chrono::milliseconds(timeout_ms);
   do {
-    const ssize_t n = ::write(fd_, buffer + written, count - written);
+    // A connection the peer has closed must fail the write, not kill the program (SIGPIPE).
+    const ssize_t n = socket_ ? ::send(fd_, buffer + written, count - written, MSG_NOSIGNAL)
+                              : ::write(fd_, buffer + written, count - written);
     if (n >= 0) {
       written += static_cast<size_t>(n);
       continue;
@@ -238,7 +257,14 @@ size_t TSerialDevice::BytesWaiting() {
 
 void TSerialDevice::Purge() {
   if (fd_ < 0) return;
-  ::tcflush(fd_, TCIOFLUSH);
+  if (socket_) {
+    // What has arrived is read away; what was sent is on the wire already.
+    uint8_t chunk[4096];
+    while (::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+    }
+  } else {
+    ::tcflush(fd_, TCIOFLUSH);
+  }
   input_.clear();
   input_pos_ = 0;
 }

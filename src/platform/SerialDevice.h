@@ -43,6 +43,8 @@ class TSerialDevice {
   TSerialDevice(const TSerialDevice&) = delete;
   TSerialDevice& operator=(const TSerialDevice&) = delete;
 
+  // A path "tcp://HOST:PORT" connects to a network printer or serial device server instead:
+  // the same bytes, with exclusive use as a lock file per printer (TcpLine.h).
   // Opens the device for exclusive use (TIOCEXCL against other programs, plus an advisory
   // lock that also stops a second opener running as root) and sets raw mode with the line
   // settings and no flow control. After LineSettingsRefused or TimeoutsRefused the device
@@ -69,6 +71,8 @@ class TSerialDevice {
   void Remember(const char* what, int error);
 
   int fd_ = -1;
+  int lock_fd_ = -1;            // a network printer's lock, held while connected
+  bool socket_ = false;         // fd_ is a network connection
   std::vector<uint8_t> input_;  // read ahead from the device, served before the device
   size_t input_pos_ = 0;
   std::string last_error_;

@@ -1,0 +1,314 @@
+#include "commands/CsvReader.h"
+
+#include <array>
+#include <cctype>
+#include <unordered_map>
+
+#include "platform/Stream.h"
+
+namespace tessera {
+
+namespace {
+
+// Characters of the bytes 0x80..0xBF; 0xC0..0xFF are the contiguous Cyrillic letters.
+// 0x98 has no character; the C1 control of the same number stands for it.
+constexpr std::array<char32_t, 64> kUpperHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
+};
+
+char32_t CharOf(unsigned char byte) {
+  if (byte < 0x80) return byte;
+  if (byte >= 0xC0) return 0x0410 + (byte - 0xC0);
+  return kUpperHalf[byte - 0x80];
+}
+
+const std::unordered_map<char32_t, char>& ReverseTable() {
+  static const std::unordered_map<char32_t, char> table = [] {
+    std::unordered_map<char32_t, char> t;
+    for (int b = 0x80; b <= 0xFF; ++b)
+      t[CharOf(static_cast<unsigned char>(b))] = static_cast<char>(b);
+    return t;
+  }();
+  return table;
+}
+
+// Decodes one UTF-8 character at `i`; false for an invalid sequence (overlong forms,
+// surrogates and values past U+10FFFF included).
+bool DecodeUtf8(const std::string& s, size_t& i, char32_t& c) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  size_t extra;
+  char32_t min;
+  if (b0 < 0x80) {
+    c = b0;
+    ++i;
+    return true;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    extra = 1, c = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2, c = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3, c = b0 & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + extra >= s.size()) return false;
+  for (size_t k = 1; k <= extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return false;
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  i += extra + 1;
+  return true;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Where a byte offset of the file is, for messages.
+struct TPlace {
+  int64_t line;
+  int64_t column;  // 1-based character column within the line
+};
+
+}  // namespace
+
+TCsvEncoding CsvEncodingFromName(const std::string& name) {
+  const std::string n = Lower(name);
+  if (n == "utf-8" || n == "utf8") return TCsvEncoding::Utf8;
+  if (n == "windows-1251" || n == "cp1251" || n == "win1251") return TCsvEncoding::Windows1251;
+  throw ETessera("Unknown encoding '" + name + "': use utf-8 or windows-1251.");
+}
+
+bool Utf8ToWindows1251(const std::string& utf8, std::string& out, size_t& bad_offset) {
+  out.clear();
+  out.reserve(utf8.size());
+  const auto& reverse = ReverseTable();
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t at = i;
+    char32_t c;
+    if (!DecodeUtf8(utf8, i, c)) {
+      bad_offset = at;
+      return false;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    const auto it = reverse.find(c);
+    if (it == reverse.end() || c == 0x0098) {
+      bad_offset = at;
+      return false;
+    }
+    out += it->second;
+  }
+  return true;
+}
+
+std::string Windows1251ToUtf8(const std::string& bytes) {
+  std::string out;
+  for (const char byte : bytes) {
+    const char32_t c = CharOf(static_cast<unsigned char>(byte));
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+TCsvTable ReadCsv(const std::string& input, TCsvEncoding encoding) {
+  size_t start = 0;
+  if (input.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+  const std::string& s = input;
+
+  int64_t line = 1;
+  size_t line_start = start;
+  auto place = [&](size_t offset) {
+    int64_t column = 1;
+    for (size_t k = line_start; k < offset; ++k) {
+      // Count characters, not bytes: continuation bytes of UTF-8 do not start one.
+      if (encoding == TCsvEncoding::Windows1251 ||
+          (static_cast<unsigned char>(s[k]) & 0xC0) != 0x80)
+        ++column;
+    }
+    return TPlace{line, column};
+  };
+  auto fail = [&](size_t offset, const std::string& what) -> void {
+    const TPlace p = place(offset);
+    throw ECsvError(Format("line %lld, column %lld: %s", static_cast<long long>(p.line),
+                           static_cast<long long>(p.column), what.c_str()));
+  };
+
+  std::vector<TCsvRecord> records;
+  TCsvRecord record;
+  std::string field;
+  bool record_open = false;    // something of the current record has been read
+  bool record_quoted = false;  // it has a quoted field
+
+  auto end_field = [&] {
+    std::string converted;
+    if (encoding == TCsvEncoding::Utf8) {
+      size_t bad = 0;
+      if (!Utf8ToWindows1251(field, converted, bad)) {
+        size_t k = bad;
+        char32_t c = 0;
+        const bool invalid = !DecodeUtf8(field, k, c);
+        const std::string where =
+            records.empty()
+                ? Format("line %lld, the header, column %zu", static_cast<long long>(record.Line),
+                         record.Fields.size() + 1)
+                : Format(
+                      "row %zu (line %lld), column %zu%s", records.size(),
+                      static_cast<long long>(record.Line), record.Fields.size() + 1,
+                      record.Fields.size() < records.front().Fields.size()
+                          ? (" \"" +
+                             Windows1251ToUtf8(records.front().Fields[record.Fields.size()]) + "\"")
+                                .c_str()
+                          : "");
+        if (invalid) {
+          throw ECsvError(where +
+                          ": the bytes are not UTF-8 text; if the file is in "
+                          "Windows-1251, give --encoding windows-1251");
+        }
+        throw ECsvError(where + Format(": the character U+%04X is not in the Windows-1251 code "
+                                       "page the printer uses; replace it in the data file",
+                                       static_cast<unsigned>(c)));
+      }
+    } else {
+      converted = field;
+    }
+    record.Fields.push_back(std::move(converted));
+    field.clear();
+  };
+  auto end_record = [&] {
+    end_field();
+    // A blank line is no record; a line of "" is one empty field.
+    if (record_quoted || !(record.Fields.size() == 1 && record.Fields[0].empty())) {
+      records.push_back(std::move(record));
+    }
+    record = TCsvRecord{};
+    record_open = false;
+    record_quoted = false;
+  };
+
+  size_t i = start;
+  while (i < s.size()) {
+    if (!record_open) {
+      record.Line = line;
+      record_open = true;
+    }
+    if (s[i] == '"') {
+      // Quoted field: runs to the quote that is not doubled.
+      record_quoted = true;
+      const size_t open = i++;
+      const int64_t open_line = line;
+      const size_t open_line_start = line_start;
+      for (;;) {
+        if (i >= s.size()) {
+          line = open_line;
+          line_start = open_line_start;
+          fail(open, "a quoted field is not closed (its closing \" is missing)");
+        }
+        if (s[i] == '"') {
+          if (i + 1 < s.size() && s[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        if (s[i] == '\n') {
+          field += s[i++];
+          ++line;
+          line_start = i;
+          continue;
+        }
+        field += s[i++];
+      }
+      if (i < s.size() && s[i] != ',' && s[i] != '\n' &&
+          !(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') &&
+          !(s[i] == '\r' && i + 1 == s.size())) {
+        fail(i,
+             "text after a closing quote; a quote inside a quoted field is written twice (\"\")");
+      }
+    } else {
+      while (i < s.size() && s[i] != ',' && s[i] != '\n' && s[i] != '\r') {
+        if (s[i] == '"') {
+          fail(i,
+               "a quote inside an unquoted field; quote the whole field and double the quote "
+               "(\"a \"\"b\"\" c\")");
+        }
+        field += s[i++];
+      }
+      if (i < s.size() && s[i] == '\r' && !(i + 1 == s.size() || s[i + 1] == '\n')) {
+        fail(i, "a carriage return inside an unquoted field; quote the field");
+      }
+    }
+    if (i >= s.size()) break;
+    if (s[i] == ',') {
+      end_field();
+      ++i;
+      if (i == s.size()) {
+        // "a,b," at the very end: the last field is empty.
+        break;
+      }
+      continue;
+    }
+    // Line end: CR LF, LF or a final CR.
+    if (s[i] == '\r') ++i;
+    if (i < s.size() && s[i] == '\n') ++i;
+    end_record();
+    ++line;
+    line_start = i;
+  }
+  if (record_open) end_record();
+
+  if (records.empty()) throw ECsvError("no header line: the first line must name the columns");
+  TCsvTable table;
+  table.Columns = std::move(records.front().Fields);
+  for (size_t c = 0; c < table.Columns.size(); ++c) {
+    const std::string& name = table.Columns[c];
+    if (name.find_first_not_of(" \t") == std::string::npos) {
+      throw ECsvError(Format("line %lld: column %zu of the header has no name",
+                             static_cast<long long>(records.front().Line), c + 1));
+    }
+    for (size_t d = 0; d < c; ++d) {
+      if (table.Columns[d] == name) {
+        throw ECsvError(Format("line %lld: the header names the column \"%s\" twice",
+                               static_cast<long long>(records.front().Line),
+                               Windows1251ToUtf8(name).c_str()));
+      }
+    }
+  }
+  table.Rows.assign(std::make_move_iterator(records.begin() + 1),
+                    std::make_move_iterator(records.end()));
+  return table;
+}
+
+TCsvTable ReadCsvFile(const std::string& path, TCsvEncoding encoding, int64_t max_bytes) {
+  const TMemoryStream stream = TMemoryStream::LoadFromFile(path, max_bytes);
+  try {
+    return ReadCsv(stream.Bytes(), encoding);
+  } catch (const ECsvError& e) {
+    throw ECsvError(path + ", " + e.what());
+  }
+}
+
+}  // namespace tessera
