@@ -218,13 +218,13 @@ void TfMain::CreateActions() {
 
   connect(aPageSetup, &QAction::triggered, this, [this] {
     TPageChoice unused;
-    ShowPageSetup(Editor().Settings, psmFull, unused, this);
+    ShowPageSetup(Editor().Template.Settings, psmFull, unused, this);
     Editor().Paint();
     UpdateCaption();
   });
   // The image page with no element: a tool that stores a picture in the printer.
   connect(aUploadGraphic, &QAction::triggered, this,
-          [this] { ShowPropertyDialog(nullptr, ppImage, &Editor().Settings, this); });
+          [this] { ShowPropertyDialog(nullptr, ppImage, &Editor().Template.Settings, this); });
 
   // Shortcuts work wherever the focus is, also for actions without a menu item.
   addActions({aNewTemplate,    aLoadTempate, aSaveTemplate,  aUploadGraphic,
@@ -395,8 +395,8 @@ void TfMain::CreatePages() {
   connect(PageEditor1, &TPageEditorWidget::selectionToolPressed, this,
           [this] { aClear->setChecked(true); });
   connect(PageEditor1, &TPageEditorWidget::elementCreated, this, [this](int index) {
-    if (index < 0 || index >= Editor().Elements.Count()) return;
-    ApplyElementDefaults(Editor().Elements.Items(index));
+    if (index < 0 || index >= Editor().Template.Elements.Count()) return;
+    ApplyElementDefaults(Editor().Template.Elements.Items(index));
     Editor().Paint();
     UpdateCaption();
   });
@@ -489,7 +489,7 @@ void TfMain::FormCreate() {
                              QCoreApplication::applicationFilePath().toStdString(),
                              BuildVersionResource());
   setWindowTitle(FromCp1251(version_.Caption()));
-  LoadPageDefaults(Editor().Settings);
+  LoadPageDefaults(Editor().Template.Settings);
   Editor().Paint();
   connect(eTName, &QLineEdit::textChanged, this, &TfMain::UpdateCaption);
   MarkSaved();
@@ -528,8 +528,8 @@ void TfMain::FindImagePreviews() {
   QStringList folders;
   if (!file_path_.isEmpty()) folders << QFileInfo(file_path_).absolutePath();
   for (const std::string& folder : PictureFolders()) folders << QFile::decodeName(folder.c_str());
-  for (int i = 0; i < Editor().Elements.Count(); ++i) {
-    auto* image = dynamic_cast<TPrinterImage*>(&Editor().Elements.Items(i));
+  for (int i = 0; i < Editor().Template.Elements.Count(); ++i) {
+    auto* image = dynamic_cast<TPrinterImage*>(&Editor().Template.Elements.Items(i));
     if (!image || image->Bitmap || image->Name.empty()) continue;
     const QString file = FromCp1251(image->Name) + ".PCX";
     for (const QString& folder : folders) {
@@ -730,8 +730,8 @@ bool TfMain::ConvertEditToDraw() {
     return false;
   }
   TPageEditor& editor = Editor();
-  const int32_t y_size = editor.Settings.YSize;
-  const int32_t distance = editor.Settings.Distance;
+  const int32_t y_size = editor.Template.Settings.YSize;
+  const int32_t distance = editor.Template.Settings.Distance;
   TMemoryStream stream(text);
   try {
     editor.Clear();
@@ -739,8 +739,8 @@ bool TfMain::ConvertEditToDraw() {
   } catch (const std::exception& e) {
     Host().ShowError(e.what());  // the check above read the same text; not expected
   }
-  editor.Settings.YSize = y_size;
-  editor.Settings.Distance = distance;
+  editor.Template.Settings.YSize = y_size;
+  editor.Template.Settings.Distance = distance;
   FindImagePreviews();
   editor.Paint();
   eTName->setText(FromCp1251(editor.GetFormName()));
@@ -833,7 +833,7 @@ void TfMain::aNewTemplateExecute() {
     return;
   }
   Editor().Clear();
-  LoadPageDefaults(Editor().Settings);  // the stored page is for new templates
+  LoadPageDefaults(Editor().Template.Settings);  // the stored page is for new templates
   Editor().Paint();
   eTName->setText(FromCp1251(Editor().GetFormName()));
   if (EditTabActive()) ConvertDrawToEdit();  // otherwise the old text would come back

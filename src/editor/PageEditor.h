@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "editor/EditorView.h"
-#include "model/DrawList.h"
-#include "model/PageSettings.h"
+#include "model/Template.h"
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
 #include "platform/Stream.h"
@@ -89,8 +88,8 @@ class TPageEditor {
   void PageMouseMove(TShiftState shift, int32_t x, int32_t y);
   void PageMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
 
-  TPageSettings Settings;
-  TDrawList Elements;
+  // The template being edited; the commands work on it directly and the caller repaints.
+  TTemplate Template;
   // Rubber band, new-box outline or box-resize outline during a drag.
   TRect RubberRect{};
   TEditTool Tool = etNone;

@@ -138,7 +138,7 @@ void TPageEditor::CreateElementAt(int32_t x, int32_t y) {
     case etNone:
       return;
   }
-  Elements.Add(std::move(element));
+  Template.Elements.Add(std::move(element));
   Paint();
 }
 

@@ -125,7 +125,8 @@ class PrinterJobTest : public ::testing::Test {
     main().AskPcxFileName = [this](const QString&) {
       return QString::fromStdString(settings_.Dir() + "/x.pcx");
     };
-    ReadTemplateInto(main().Editor(), JoinTemplateLines(LongTemplate()));
+    ReadTemplateInto(main().Editor().Template, JoinTemplateLines(LongTemplate()));
+    main().Editor().Paint();
     main().eTName->setText("LONG");
     // A stored form and a graphic in the tree, for the commands that need a selection.
     new TPrinterFileItem(main().TemplatesNode,
