@@ -188,23 +188,18 @@ void TfMain::CreateActions() {
   // The drawing tools are one group of toggle buttons: pressing one releases the others.
   auto* tools = new QActionGroup(this);
   tools->setExclusive(true);
-  const std::pair<QAction*, TEditorCursor> tool_actions[] = {
-      {aClear, TEditorCursor::Default},   {aLine, TEditorCursor::Line},
-      {aBox, TEditorCursor::Box},         {aLabel, TEditorCursor::Text},
-      {aBarcode, TEditorCursor::BarCode}, {aImage, TEditorCursor::Image}};
-  for (const auto& [action, picture] : tool_actions) {
+  // Each button shows its tool's cursor picture.
+  const std::pair<QAction*, TEditTool> tool_actions[] = {{aClear, etNone},      {aLine, etLine},
+                                                         {aBox, etBox},         {aLabel, etText},
+                                                         {aBarcode, etBarcode}, {aImage, etImage}};
+  for (const auto& [action, tool] : tool_actions) {
     action->setCheckable(true);
-    action->setIcon(ToolIcon(picture));
+    action->setIcon(ToolIcon(FindEditTool(tool)->Cursor));
     tools->addAction(action);
+    connect(action, &QAction::triggered, this, [this, tool] { Editor().SetTool(tool); });
   }
   aClear->setChecked(true);
 
-  connect(aClear, &QAction::triggered, this, [this] { Editor().SetTool(etNone); });
-  connect(aLabel, &QAction::triggered, this, [this] { Editor().SetTool(etText); });
-  connect(aBarcode, &QAction::triggered, this, [this] { Editor().SetTool(etBarcode); });
-  connect(aLine, &QAction::triggered, this, [this] { Editor().SetTool(etLine); });
-  connect(aBox, &QAction::triggered, this, [this] { Editor().SetTool(etBox); });
-  connect(aImage, &QAction::triggered, this, [this] { Editor().SetTool(etImage); });
   connect(aDel, &QAction::triggered, this, [this] {
     Editor().DeleteSelected();
     UpdateCaption();

@@ -159,10 +159,8 @@ void TPageEditor::DeleteSelected() {
 void TPageEditor::SetTool(TEditTool tool) {
   Tool = tool;
   if (view_) {
-    static constexpr TEditorCursor kToolCursor[] = {TEditorCursor::Default, TEditorCursor::Text,
-                                                    TEditorCursor::BarCode, TEditorCursor::Line,
-                                                    TEditorCursor::Box,     TEditorCursor::Image};
-    view_->SetApplicationCursor(tool <= etImage ? kToolCursor[tool] : TEditorCursor::Default);
+    const TEditToolInfo* info = FindEditTool(tool);
+    view_->SetApplicationCursor(info ? info->Cursor : TEditorCursor::Default);
   }
   if (tool != etNone) {
     ClearSelection();

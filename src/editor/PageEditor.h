@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/EditTools.h"
 #include "editor/EditorView.h"
 #include "model/Template.h"
 #include "platform/Bitmap.h"
@@ -15,15 +16,6 @@
 #include "platform/Stream.h"
 
 namespace tessera {
-
-enum TEditTool : uint8_t {
-  etNone = 0,
-  etText = 1,
-  etBarcode = 2,
-  etLine = 3,
-  etBox = 4,
-  etImage = 5
-};
 
 enum THoverState : uint8_t { hsOverHandle = 0, hsResizing = 1, hsIdle = 2 };
 

@@ -1,0 +1,38 @@
+#include "editor/EditTools.h"
+
+#include <array>
+
+namespace tessera {
+
+namespace {
+
+constexpr std::array kTools = {
+    TEditToolInfo{etNone, '\0', TEditorCursor::Default},
+    TEditToolInfo{etText, 'A', TEditorCursor::Text},
+    TEditToolInfo{etBarcode, 'B', TEditorCursor::BarCode},
+    TEditToolInfo{etLine, 'L', TEditorCursor::Line},
+    TEditToolInfo{etBox, 'X', TEditorCursor::Box},
+    TEditToolInfo{etImage, 'G', TEditorCursor::Image},
+};
+
+}  // namespace
+
+std::span<const TEditToolInfo> EditTools() {
+  return kTools;
+}
+
+const TEditToolInfo* FindEditTool(TEditTool tool) {
+  for (const TEditToolInfo& info : kTools) {
+    if (info.Tool == tool) return &info;
+  }
+  return nullptr;
+}
+
+const TEditToolInfo* ToolForKind(char letter) {
+  for (const TEditToolInfo& info : kTools) {
+    if (letter != '\0' && info.Letter == letter) return &info;
+  }
+  return nullptr;
+}
+
+}  // namespace tessera
