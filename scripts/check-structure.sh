@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks what the compiler does not: each core library includes only the libraries below
-# it and no Qt header, and the sources are formatted with the repository's .clang-format.
+# Checks what the compiler does not: each library includes only the libraries below it
+# (the core ones no Qt header either), and the sources are formatted with the repository's
+# .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -15,6 +16,8 @@ layers=(
   "src/link link image platform"
   "src/commands commands link model render image platform"
   "emulator emulator model render image platform"
+  "src/qtsupport qtsupport platform"
+  "src/dialogs dialogs qtsupport commands editor link model render image platform"
 )
 for row in "${layers[@]}"; do
   read -r folder allowed <<<"$row"
@@ -28,6 +31,7 @@ for row in "${layers[@]}"; do
       status=1
     fi
   done < <(grep -rHE '^#include "' "$folder" --include='*.h' --include='*.cpp' --exclude-dir=widgets || true)
+  [[ $folder == src/qtsupport || $folder == src/dialogs ]] && continue
   if grep -rlE '^#include <Q' "$folder" --include='*.h' --include='*.cpp' --exclude-dir=widgets; then
     echo "the core folder $folder includes a Qt header (above)" >&2
     status=1

@@ -23,8 +23,6 @@
 #include <exception>
 #include <limits>
 
-#include "app/Cp1251.h"
-#include "app/PrinterJob.h"
 #include "app/QtHost.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
@@ -41,6 +39,8 @@
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
 #include "platform/Stream.h"
+#include "qtsupport/Cp1251.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 

@@ -8,10 +8,8 @@
 
 #include <exception>
 
-#include "app/Cp1251.h"
 #include "app/InventoryItem.h"
 #include "app/MainWindow.h"
-#include "app/PrinterJob.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PrintDialog.h"
@@ -21,6 +19,8 @@
 #include "link/Inventory.h"
 #include "link/widgets/DebugWindow.h"
 #include "platform/Host.h"
+#include "qtsupport/Cp1251.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 

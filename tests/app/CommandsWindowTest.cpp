@@ -17,7 +17,6 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
-#include "app/Cp1251.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PrintDialog.h"
@@ -26,6 +25,7 @@
 #include "link/CPrinter.h"
 #include "link/Inventory.h"
 #include "platform/PngFile.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 namespace {

@@ -16,13 +16,13 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
-#include "app/Cp1251.h"
 #include "app/InventoryItem.h"
 #include "dialogs/PropertyDialog.h"
 #include "link/CPrinter.h"
 #include "model/PrinterLine.h"
 #include "model/PrinterText.h"
 #include "platform/SettingsStore.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 namespace {

@@ -20,7 +20,6 @@
 #include "GuiTestSupport.h"
 #include "app/Application.h"
 #include "app/InventoryItem.h"
-#include "app/PrinterJob.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
 #include "link/CPrinter.h"
@@ -28,6 +27,7 @@
 #include "link/widgets/CommSetupDialog.h"
 #include "link/widgets/TerminalWindow.h"
 #include "platform/Errors.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 namespace {

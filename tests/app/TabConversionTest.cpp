@@ -11,9 +11,9 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
-#include "app/Cp1251.h"
 #include "model/PrinterLine.h"
 #include "platform/Stream.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 namespace {
