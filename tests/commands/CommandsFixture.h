@@ -10,9 +10,9 @@
 
 #include "commands/TemplateText.h"
 #include "link/CPrinter.h"
-#include "link/PtyPeer.h"
 #include "model/Template.h"
 #include "support/PrivateSettingsTest.h"
+#include "support/PtyPeer.h"
 #include "support/RecordingHost.h"
 
 namespace tessera::testing {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/EditorFixture.h"
-#include "editor/GestureScript.h"
+#include "support/GestureScript.h"
 
 namespace tessera::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editor/EditorFixture.h"
-#include "editor/GestureScript.h"
 #include "model/PrinterAbstract.h"
 #include "platform/Errors.h"
+#include "support/GestureScript.h"
 
 namespace tessera::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/GestureScript.h"
+#include "support/GestureScript.h"
 
 #include <cctype>
 #include <sstream>
