@@ -15,6 +15,15 @@ constexpr std::array kTools = {
     TEditToolInfo{etImage, 'G', TEditorCursor::Image},
 };
 
+constexpr bool RowsInToolOrder() {
+  for (size_t i = 0; i < kTools.size(); ++i) {
+    if (kTools[i].Tool != i) return false;
+  }
+  return true;
+}
+static_assert(kTools.size() == kEditToolCount && RowsInToolOrder(),
+              "every tool has exactly one row, in the order of its value");
+
 }  // namespace
 
 std::span<const TEditToolInfo> EditTools() {

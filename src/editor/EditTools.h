@@ -17,6 +17,8 @@ enum TEditTool : uint8_t {
   etBox = 4,
   etImage = 5
 };
+// One more than the last tool; the tool table must have a row for each.
+inline constexpr int kEditToolCount = 6;
 
 struct TEditToolInfo {
   TEditTool Tool;
