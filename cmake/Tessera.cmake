@@ -32,13 +32,16 @@ function(tessera_core_library name)
 endfunction()
 
 # tessera_test(<name> [QT] LIBS <targets>...)
-# One GoogleTest executable test_<name> from every .cpp of the calling folder. QT tests bring
-# their own main (it makes the QApplication) and link QTest.
+# One GoogleTest executable test_<name> from every .cpp of the calling folder. QT tests get
+# tests/support/QtTestMain.cpp (it makes the QApplication) and link QTest.
 function(tessera_test name)
   cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
+  endif()
+  if(ARG_QT)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE tessera_flags ${ARG_LIBS} GTest::gtest)

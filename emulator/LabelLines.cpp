@@ -1,6 +1,9 @@
 #include "emulator/LabelLines.h"
 
+#include <string_view>
+
 #include "model/DrawList.h"
+#include "model/ElementKinds.h"
 #include "model/PageSettings.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
@@ -9,11 +12,12 @@ namespace tessera {
 
 bool IsLabelLine(const std::string& line) {
   if (line.empty()) return false;
-  char second = line.size() > 1 ? line[1] : '\0';
+  const char second = line.size() > 1 ? line[1] : '\0';
+  if (const TElementKind* kind = FindElementKind(line[0])) {
+    return !kind->Seconds || (second != '\0' && std::string_view(kind->Seconds).find(second) !=
+                                                    std::string_view::npos);
+  }
   switch (line[0]) {
-    case 'A':
-    case 'B':
-    case 'X':
     case 'V':
     case 'C':
     case 'D':
@@ -22,12 +26,6 @@ bool IsLabelLine(const std::string& line) {
     case 'Q':
     case 'R':
       return true;
-    case 'L':
-      return second == 'O' || second == 'E';
-    case 'G':
-      return second == 'G';
-    case 'T':
-      return second == 'D' || second == 'T';
     default:
       return false;
   }

@@ -13,11 +13,8 @@
 #include "emulator/LabelLines.h"
 #include "image/Pcx.h"
 #include "model/DrawList.h"
+#include "model/ElementKinds.h"
 #include "model/PageSettings.h"
-#include "model/PrinterBox.h"
-#include "model/PrinterImage.h"
-#include "model/PrinterLine.h"
-#include "model/PrinterText.h"
 #include "model/Toolkit.h"
 #include "platform/Canvas.h"
 #include "platform/Convert.h"
@@ -55,10 +52,11 @@ std::string ExpandedText(const std::vector<std::string>& lines, const TLabelFiel
   std::string text;
   for (const std::string& raw : lines) {
     std::string line = TrimControls(raw), head, data;
-    const int commas = line.empty() ? 0 : line[0] == 'A' ? 7 : line[0] == 'B' ? 8 : 0;
+    const TElementKind* kind = line.empty() ? nullptr : FindElementKind(line[0]);
+    const int commas = kind ? kind->DataAfterCommas : 0;
     if (commas > 0 && SplitAfterComma(line, commas, head, data)) {
       std::string value = ExpandData(data, fields);
-      if (line[0] == 'A') value = FromPrinterCodePage(value, code_page);
+      if (kind->DataIsText) value = FromPrinterCodePage(value, code_page);
       line = head + "\"" + value + "\"";
     }
     text += line + "\r\n";
@@ -184,30 +182,25 @@ TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
   TBitmap label(kPrintWidth, length);
   TCanvas canvas(label);
   const int64_t dx = settings.MarginLeft, dy = settings.MarginTop;
+  const TGraphicLoader load_graphic = [this](const std::string& name) {
+    const std::string* bytes = store_.Find(TStoreKind::Graphic, name);
+    if (!bytes) throw ETessera("no graphic " + name);
+    return GraphicBitmap(name, *bytes);
+  };
   for (int i = 0; i < elements.Count(); ++i) {
     TPrinterAbstract& element = elements.Items(i);
     // The reference point moves the whole label; both may sit anywhere in 32 bits.
-    element.X = Near(element.X + dx);
-    element.Y = Near(element.Y + dy);
-    if (auto* box = dynamic_cast<TPrinterBox*>(&element)) {
-      box->Right = Near(box->Right + dx);
-      box->Bottom = Near(box->Bottom + dy);
-    }
-    if (auto* image = dynamic_cast<TPrinterImage*>(&element)) {
-      const std::string* bytes = store_.Find(TStoreKind::Graphic, image->Name);
-      if (!bytes) throw ETessera("no graphic " + image->Name);
-      image->Bitmap = GraphicBitmap(image->Name, *bytes);
-    }
+    element.ShiftOnPaper(dx, dy);
+    element.LoadGraphic(load_graphic);
     // On paper black dots only ever add up.
     canvas.copy_mode = TCopyMode::SrcAnd;
-    auto* line = dynamic_cast<TPrinterLine*>(&element);
-    if (line && line->XorMode) {
-      DrawXorLine(*line, label, sensed ? &lowest : nullptr);
+    const TPaperInk ink = element.PaperInk();
+    if (ink == TPaperInk::Exclusive) {
+      DrawXorLine(element, label, sensed ? &lowest : nullptr);
       continue;
     }
     element.Draw(canvas);
-    auto* text = dynamic_cast<TPrinterText*>(&element);
-    if (text && text->Reverse) Invert(label, text->Bounds);
+    if (ink == TPaperInk::Reversed) Invert(label, element.Bounds);
   }
   if (sensed) {
     lowest = std::max(lowest, LowestBlackRow(label));

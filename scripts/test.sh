@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export TESSERA_WERROR="${TESSERA_WERROR:-ON}"
 bash scripts/install-deps.sh
+# Layering and formatting first: they take seconds and say exactly what to fix.
+bash scripts/check-structure.sh
 bash scripts/build.sh
 BUILD_DIR="${TESSERA_BUILD_DIR:-build}"
 # More jobs than cores: many printer tests wait on one-second line time-outs.

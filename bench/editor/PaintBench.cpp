@@ -41,13 +41,13 @@ void BM_PaintPage(benchmark::State& state) {
   tessera::TMemoryStream stream(MixedTemplate(static_cast<int>(state.range(0))));
   editor.LoadFromStream(stream);
   // A few selected elements, as during a drag.
-  for (int i = 0; i < editor.Elements.Count() && i < 3; ++i)
-    editor.Elements.Items(i).Selected = true;
+  for (int i = 0; i < editor.Template.Elements.Count() && i < 3; ++i)
+    editor.Template.Elements.Items(i).Selected = true;
   for (auto _ : state) {
     editor.Paint();
     benchmark::DoNotOptimize(editor.Picture().Data());
   }
-  state.counters["elements"] = static_cast<double>(editor.Elements.Count());
+  state.counters["elements"] = static_cast<double>(editor.Template.Elements.Count());
 }
 
 BENCHMARK(BM_PaintPage)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -114,10 +114,11 @@ void EditorRead(benchmark::State& state, const std::string& kinds) {
       std::string text = MakeTemplate(kinds, count);
       text_size = text.size();
       TPageEditor editor;
-      ReadTemplateInto(editor, text);
+      ReadTemplateInto(editor.Template, text);
+      editor.Paint();
       text = std::string();
       kept = g_in_use.load() - base;
-      benchmark::DoNotOptimize(editor.Elements.Count());
+      benchmark::DoNotOptimize(editor.Template.Elements.Count());
     }
     peak = g_peak.load() - base;
   }

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../../tests/link/PtyPeer.h"
+#include "../../tests/support/PtyPeer.h"
 #include "link/CPrinter.h"
 
 namespace tessera {

@@ -23,7 +23,7 @@ TProgramWindows::TProgramWindows(std::unique_ptr<TQtHost> host)
       [main](int panel, const QString& text) { main->SetStatusText(panel, text); });
   host_->SetEditHandler([main](TPrinterAbstract& element, int page) {
     try {
-      return ShowPropertyDialog(&element, page, &main->Editor().Settings, main);
+      return ShowPropertyDialog(&element, page, &main->Editor().Template.Settings, main);
     } catch (const std::exception& e) {
       Host().ShowError(e.what());
       return false;

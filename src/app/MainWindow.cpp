@@ -23,8 +23,6 @@
 #include <exception>
 #include <limits>
 
-#include "app/Cp1251.h"
-#include "app/PrinterJob.h"
 #include "app/QtHost.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
@@ -41,6 +39,8 @@
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
 #include "platform/Stream.h"
+#include "qtsupport/Cp1251.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 
@@ -188,23 +188,18 @@ void TfMain::CreateActions() {
   // The drawing tools are one group of toggle buttons: pressing one releases the others.
   auto* tools = new QActionGroup(this);
   tools->setExclusive(true);
-  const std::pair<QAction*, TEditorCursor> tool_actions[] = {
-      {aClear, TEditorCursor::Default},   {aLine, TEditorCursor::Line},
-      {aBox, TEditorCursor::Box},         {aLabel, TEditorCursor::Text},
-      {aBarcode, TEditorCursor::BarCode}, {aImage, TEditorCursor::Image}};
-  for (const auto& [action, picture] : tool_actions) {
+  // Each button shows its tool's cursor picture.
+  const std::pair<QAction*, TEditTool> tool_actions[] = {{aClear, etNone},      {aLine, etLine},
+                                                         {aBox, etBox},         {aLabel, etText},
+                                                         {aBarcode, etBarcode}, {aImage, etImage}};
+  for (const auto& [action, tool] : tool_actions) {
     action->setCheckable(true);
-    action->setIcon(ToolIcon(picture));
+    action->setIcon(ToolIcon(FindEditTool(tool)->Cursor));
     tools->addAction(action);
+    connect(action, &QAction::triggered, this, [this, tool] { Editor().SetTool(tool); });
   }
   aClear->setChecked(true);
 
-  connect(aClear, &QAction::triggered, this, [this] { Editor().SetTool(etNone); });
-  connect(aLabel, &QAction::triggered, this, [this] { Editor().SetTool(etText); });
-  connect(aBarcode, &QAction::triggered, this, [this] { Editor().SetTool(etBarcode); });
-  connect(aLine, &QAction::triggered, this, [this] { Editor().SetTool(etLine); });
-  connect(aBox, &QAction::triggered, this, [this] { Editor().SetTool(etBox); });
-  connect(aImage, &QAction::triggered, this, [this] { Editor().SetTool(etImage); });
   connect(aDel, &QAction::triggered, this, [this] {
     Editor().DeleteSelected();
     UpdateCaption();
@@ -218,13 +213,13 @@ void TfMain::CreateActions() {
 
   connect(aPageSetup, &QAction::triggered, this, [this] {
     TPageChoice unused;
-    ShowPageSetup(Editor().Settings, psmFull, unused, this);
+    ShowPageSetup(Editor().Template.Settings, psmFull, unused, this);
     Editor().Paint();
     UpdateCaption();
   });
   // The image page with no element: a tool that stores a picture in the printer.
   connect(aUploadGraphic, &QAction::triggered, this,
-          [this] { ShowPropertyDialog(nullptr, ppImage, &Editor().Settings, this); });
+          [this] { ShowPropertyDialog(nullptr, ppImage, &Editor().Template.Settings, this); });
 
   // Shortcuts work wherever the focus is, also for actions without a menu item.
   addActions({aNewTemplate,    aLoadTempate, aSaveTemplate,  aUploadGraphic,
@@ -395,8 +390,8 @@ void TfMain::CreatePages() {
   connect(PageEditor1, &TPageEditorWidget::selectionToolPressed, this,
           [this] { aClear->setChecked(true); });
   connect(PageEditor1, &TPageEditorWidget::elementCreated, this, [this](int index) {
-    if (index < 0 || index >= Editor().Elements.Count()) return;
-    ApplyElementDefaults(Editor().Elements.Items(index));
+    if (index < 0 || index >= Editor().Template.Elements.Count()) return;
+    ApplyElementDefaults(Editor().Template.Elements.Items(index));
     Editor().Paint();
     UpdateCaption();
   });
@@ -489,7 +484,7 @@ void TfMain::FormCreate() {
                              QCoreApplication::applicationFilePath().toStdString(),
                              BuildVersionResource());
   setWindowTitle(FromCp1251(version_.Caption()));
-  LoadPageDefaults(Editor().Settings);
+  LoadPageDefaults(Editor().Template.Settings);
   Editor().Paint();
   connect(eTName, &QLineEdit::textChanged, this, &TfMain::UpdateCaption);
   MarkSaved();
@@ -528,8 +523,8 @@ void TfMain::FindImagePreviews() {
   QStringList folders;
   if (!file_path_.isEmpty()) folders << QFileInfo(file_path_).absolutePath();
   for (const std::string& folder : PictureFolders()) folders << QFile::decodeName(folder.c_str());
-  for (int i = 0; i < Editor().Elements.Count(); ++i) {
-    auto* image = dynamic_cast<TPrinterImage*>(&Editor().Elements.Items(i));
+  for (int i = 0; i < Editor().Template.Elements.Count(); ++i) {
+    auto* image = dynamic_cast<TPrinterImage*>(&Editor().Template.Elements.Items(i));
     if (!image || image->Bitmap || image->Name.empty()) continue;
     const QString file = FromCp1251(image->Name) + ".PCX";
     for (const QString& folder : folders) {
@@ -730,8 +725,8 @@ bool TfMain::ConvertEditToDraw() {
     return false;
   }
   TPageEditor& editor = Editor();
-  const int32_t y_size = editor.Settings.YSize;
-  const int32_t distance = editor.Settings.Distance;
+  const int32_t y_size = editor.Template.Settings.YSize;
+  const int32_t distance = editor.Template.Settings.Distance;
   TMemoryStream stream(text);
   try {
     editor.Clear();
@@ -739,8 +734,8 @@ bool TfMain::ConvertEditToDraw() {
   } catch (const std::exception& e) {
     Host().ShowError(e.what());  // the check above read the same text; not expected
   }
-  editor.Settings.YSize = y_size;
-  editor.Settings.Distance = distance;
+  editor.Template.Settings.YSize = y_size;
+  editor.Template.Settings.Distance = distance;
   FindImagePreviews();
   editor.Paint();
   eTName->setText(FromCp1251(editor.GetFormName()));
@@ -833,7 +828,7 @@ void TfMain::aNewTemplateExecute() {
     return;
   }
   Editor().Clear();
-  LoadPageDefaults(Editor().Settings);  // the stored page is for new templates
+  LoadPageDefaults(Editor().Template.Settings);  // the stored page is for new templates
   Editor().Paint();
   eTName->setText(FromCp1251(Editor().GetFormName()));
   if (EditTabActive()) ConvertDrawToEdit();  // otherwise the old text would come back

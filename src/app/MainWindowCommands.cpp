@@ -8,10 +8,8 @@
 
 #include <exception>
 
-#include "app/Cp1251.h"
 #include "app/InventoryItem.h"
 #include "app/MainWindow.h"
-#include "app/PrinterJob.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PrintDialog.h"
@@ -21,6 +19,8 @@
 #include "link/Inventory.h"
 #include "link/widgets/DebugWindow.h"
 #include "platform/Host.h"
+#include "qtsupport/Cp1251.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 
@@ -82,7 +82,7 @@ void TfMain::aSaveToPrinterExecute() {
   // Text typed in "Edit" is the template the user sees: carry it over first.
   if (EditTabActive() && !ConvertEditToDraw()) return;
   RunPrinterJob("Saving to printer", this, [this] {
-    const int refused = StoreTemplate(CPrinter(), Editor(), ToCp1251(eTName->text()));
+    const int refused = StoreTemplate(CPrinter(), Editor().Template, ToCp1251(eTName->text()));
     if (refused > 0) {
       Host().SetStatus(kCommandPanel, "Saving to printer failed.");
       throw ETessera(
@@ -102,7 +102,8 @@ void TfMain::aLoadFromPrinterExecute() {
   }
   if (!MaybeSave()) return;
   const TJobResult result = RunPrinterJob("Loading the form", this, [this, node] {
-    const std::string name = LoadStoredForm(CPrinter(), Editor(), NodeText(node));
+    const std::string name = LoadStoredForm(CPrinter(), Editor().Template, NodeText(node));
+    Editor().Paint();
     ShowDrawTab();
     eTName->setText(FromCp1251(name));
   });
@@ -118,8 +119,8 @@ void TfMain::aPrintExecute() {
   RunPrinterJob("Printing", this, [this] {
     std::vector<std::string> memo;
     if (EditTabActive()) memo = SplitTemplateLines(MemoText());
-    if (PrintTemplate(CPrinter(), Editor(), EditTabActive() ? &memo : nullptr, CountsSource(),
-                      ValueSource()) == TPrintOutcome::Refused)
+    if (PrintTemplate(CPrinter(), Editor().Template, EditTabActive() ? &memo : nullptr,
+                      CountsSource(), ValueSource()) == TPrintOutcome::Refused)
       throw ETessera("The printer refused to print the label. Check the printer and the template.");
   });
 }

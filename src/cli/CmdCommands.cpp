@@ -23,10 +23,10 @@
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateFiles.h"
 #include "commands/TemplateText.h"
-#include "editor/PageEditor.h"
 #include "link/CPrinter.h"
 #include "link/PrinterFileInfo.h"
 #include "model/PageSettings.h"
+#include "model/Template.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/Stream.h"
@@ -82,13 +82,13 @@ class TValueQueue {
 
 // Reads a template file that is to go to a printer. An empty or binary file reads as a
 // template with nothing in it; sending that would store or print an empty label.
-void OpenTemplateToSend(TPageEditor& editor, const std::string& path) {
-  OpenTemplateFile(editor, path);
+void OpenTemplateToSend(TTemplate& label, const std::string& path) {
+  OpenTemplateFile(label, path);
   bool has_header = false;
   for (const std::string& line : SplitTemplateLines(TMemoryStream::LoadFromFile(path).Bytes())) {
     has_header = has_header || TrimControls(line).rfind("FS", 0) == 0;
   }
-  if (!has_header && editor.Elements.Count() == 0) {
+  if (!has_header && label.Elements.Count() == 0) {
     throw ETessera(
         Format("%s: no template lines (no \"FS\" line and no element); nothing was "
                "sent to the printer.",
@@ -98,19 +98,19 @@ void OpenTemplateToSend(TPageEditor& editor, const std::string& path) {
 
 void Store(const TLinkOptions& link, const std::string& path,
            const std::optional<std::string>& name) {
-  TPageEditor editor;
-  OpenTemplateToSend(editor, path);
-  const std::string form_name = name ? *name : editor.GetFormName();
+  TTemplate label;
+  OpenTemplateToSend(label, path);
+  const std::string form_name = name ? *name : label.Settings.Name;
   WithPrinter(link, [&](TCPrinter& printer) {
-    StoreTemplate(printer, editor, form_name);
+    StoreTemplate(printer, label, form_name);
     std::printf("%s\n", Format("Saved to printer as \"%s\".", form_name.c_str()).c_str());
   });
 }
 
 void LoadForm(const TLinkOptions& link, const std::string& name, const std::string& output) {
-  TPageEditor editor;
-  WithPrinter(link, [&](TCPrinter& printer) { LoadStoredForm(printer, editor, name); });
-  const std::string text = TemplateText(editor);
+  TTemplate label;
+  WithPrinter(link, [&](TCPrinter& printer) { LoadStoredForm(printer, label, name); });
+  const std::string text = TemplateText(label);
   if (!output.empty()) {
     WriteFileAtomically(output, text);
     return;
@@ -130,12 +130,12 @@ void Print(const TPrintOptions& options) {
   if (PrintTemplateBatch(options.link, options.source, options.batch,
                          {options.copies, options.duplicates}, options.values))
     return;
-  TPageEditor editor;
-  OpenTemplateToSend(editor, options.source);
+  TTemplate label;
+  OpenTemplateToSend(label, options.source);
   TValueQueue values(options.values);
   WithPrinter(options.link, [&](TCPrinter& printer) {
     const TPrintOutcome outcome = PrintTemplate(
-        printer, editor, nullptr,
+        printer, label, nullptr,
         [&] {
           return std::optional<TPrintCounts>({options.copies, options.duplicates});
         },

@@ -56,11 +56,11 @@ void RenderPage(const std::string& template_path, const std::string& output,
 
   TPageEditor editor;
   try {
-    ReadTemplateInto(editor, stream.Bytes());
+    ReadTemplateInto(editor.Template, stream.Bytes());
   } catch (const ETemplateReadError& e) {
     throw e.From(template_path);
   }
-  const int32_t count = static_cast<int32_t>(editor.Elements.Count());
+  const int32_t count = static_cast<int32_t>(editor.Template.Elements.Count());
   for (int32_t index : selected) {
     if (index < 0 || index >= count) {
       throw ETessera(
@@ -68,18 +68,18 @@ void RenderPage(const std::string& template_path, const std::string& output,
                  "numbered from 0)",
                  index, count));
     }
-    editor.Elements.Items(index).Selected = true;
+    editor.Template.Elements.Items(index).Selected = true;
   }
   editor.Paint();
   if (editor.Height() == 0) {
     throw ETessera(
         Format("the template's label length (Q line) is %d dots: there is no page to "
                "draw",
-               editor.Settings.YSize));
+               editor.Template.Settings.YSize));
   }
-  if (editor.Settings.YSize > TPageEditor::kMaxPaintHeight) {
+  if (editor.Template.Settings.YSize > TPageEditor::kMaxPaintHeight) {
     std::fprintf(stderr, "tessera-cli: the label is %d dots long; only the first %d are drawn\n",
-                 editor.Settings.YSize, TPageEditor::kMaxPaintHeight);
+                 editor.Template.Settings.YSize, TPageEditor::kMaxPaintHeight);
   }
   SavePng(editor.Picture(), out.string());
   std::printf("%s\n", out.string().c_str());

@@ -1,7 +1,6 @@
 #include "commands/PrinterCommands.h"
 
 #include "commands/TemplateText.h"
-#include "editor/PageEditor.h"
 #include "link/CPrinter.h"
 #include "link/CommPort.h"
 #include "link/Inventory.h"
@@ -134,17 +133,17 @@ std::string CleanPromptAnswer(const std::string& answer) {
   return kept;
 }
 
-int StoreTemplate(TCPrinter& printer, TPageEditor& editor, const std::string& form_name) {
+int StoreTemplate(TCPrinter& printer, TTemplate& label, const std::string& form_name) {
   CheckFormName(form_name);
   ShowStatus("Saving to printer ...");
   Host().ProcessEvents();
-  editor.SetFormName(form_name);
+  label.Settings.Name = form_name;
   std::vector<std::string> refusals;
   try {
-    TYSizeGuard length(editor.Settings);
-    if (printer.FirstDipSwitchIsZero()) editor.Settings.YSize = 0;
+    TYSizeGuard length(label.Settings);
+    if (printer.FirstDipSwitchIsZero()) label.Settings.YSize = 0;
     TMemoryStream stream;
-    editor.SaveToStream(stream, true);
+    label.SaveToStream(stream);
     stream.SetPosition(0);
     // "FK" below deletes the printer's good copy: refuse now if the new one cannot fit.
     CheckRoomFor(printer, TPrinterFileInfo::kForm, form_name, static_cast<size_t>(stream.Size()));
@@ -154,7 +153,7 @@ int StoreTemplate(TCPrinter& printer, TPageEditor& editor, const std::string& fo
       TShowErrorsScope quiet(printer, false);
       printer.SendCommand(QuotedCommand("FK", form_name));
     }
-    const int32_t code_page = editor.Settings.CodePage;
+    const int32_t code_page = label.Settings.CodePage;
     // Refusals are reported once, together, below.
     TShowErrorsScope quiet(printer, false);
     std::string line;
@@ -185,7 +184,7 @@ int StoreTemplate(TCPrinter& printer, TPageEditor& editor, const std::string& fo
   return 0;
 }
 
-std::string LoadStoredForm(TCPrinter& printer, TPageEditor& editor, const std::string& name) {
+std::string LoadStoredForm(TCPrinter& printer, TTemplate& label, const std::string& name) {
   CheckName(name, "A form name is needed.");
   std::string text;
   try {
@@ -214,24 +213,24 @@ std::string LoadStoredForm(TCPrinter& printer, TPageEditor& editor, const std::s
                name.c_str()));
   }
   try {
-    return ReadTemplateInto(editor, text);
+    return ReadTemplateInto(label, text);
   } catch (const ETemplateReadError& e) {
     throw e.From(Format("the form \"%s\"", name.c_str()));
   }
 }
 
-TPrintOutcome PrintTemplate(TCPrinter& printer, TPageEditor& editor,
+TPrintOutcome PrintTemplate(TCPrinter& printer, TTemplate& label,
                             const std::vector<std::string>* memo_lines,
                             const TCountsSource& ask_counts, const TValueSource& ask_value) {
   ShowStatus("Please, wait while printing ... ");
   Host().ProcessEvents();
-  TYSizeGuard length(editor.Settings);
+  TYSizeGuard length(label.Settings);
   const std::optional<TPrintCounts> counts = ask_counts();
   if (!counts) {
     ShowStatus("Print cancelled.");
     return TPrintOutcome::Cancelled;
   }
-  int32_t code_page = editor.Settings.CodePage;
+  int32_t code_page = label.Settings.CodePage;
   if (memo_lines) {
     // The text typed in the "Edit" view goes out as it stands, so it must read first.
     try {
@@ -248,13 +247,13 @@ TPrintOutcome PrintTemplate(TCPrinter& printer, TPageEditor& editor,
   bool refused = false;
   try {
     const bool zero_length = printer.FirstDipSwitchIsZero();
-    if (zero_length) editor.Settings.YSize = 0;
+    if (zero_length) label.Settings.YSize = 0;
     std::vector<std::string> lines;
     if (memo_lines) {
       lines = *memo_lines;
       if (zero_length) ZeroLabelLength(lines);
     } else {
-      lines = SplitTemplateLines(TemplateText(editor));
+      lines = SplitTemplateLines(label.Text());
     }
     lines = PrintLines(lines);
     if (lines.size() > kLongUploadLines) Host().ShowMessage(kLongUploadWarning);

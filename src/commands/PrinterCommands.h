@@ -14,7 +14,7 @@
 namespace tessera {
 
 class TCPrinter;
-class TPageEditor;
+class TTemplate;
 
 // The status panel of progress and result texts.
 inline constexpr int kCommandPanel = 1;
@@ -46,18 +46,19 @@ void CheckFormName(const std::string& name);
 // first DIP switch at 0 the label length goes out as 0; the template keeps its own.
 // Returns the number of refused lines. A failed exchange raises ETessera saying why, and
 // the status panel says the store failed.
-int StoreTemplate(TCPrinter& printer, TPageEditor& editor, const std::string& form_name);
+int StoreTemplate(TCPrinter& printer, TTemplate& label, const std::string& form_name);
 
 // "FI" with the name; the form the printer sends replaces the template, which stays as it
-// was when the answer holds no form or does not read. Returns the form name read.
-std::string LoadStoredForm(TCPrinter& printer, TPageEditor& editor, const std::string& name);
+// was when the answer holds no form or does not read. Returns the form name read; the
+// caller repaints.
+std::string LoadStoredForm(TCPrinter& printer, TTemplate& label, const std::string& name);
 
 // Prints the current template: asks for the counts, "o", then "N" and the template's
 // lines between "FS" and "FE" (from `memo_lines` when given, the text of the "Edit" view,
-// else from the editor) through one upload, the variable prompts, and "P" with the
+// else from the template) through one upload, the variable prompts, and "P" with the
 // counts (a count outside 1-255 becomes 1). Refused when the printer answers "P" with an
 // error.
-TPrintOutcome PrintTemplate(TCPrinter& printer, TPageEditor& editor,
+TPrintOutcome PrintTemplate(TCPrinter& printer, TTemplate& label,
                             const std::vector<std::string>* memo_lines,
                             const TCountsSource& ask_counts, const TValueSource& ask_value);
 

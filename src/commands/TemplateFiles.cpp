@@ -1,7 +1,6 @@
 #include "commands/TemplateFiles.h"
 
 #include "commands/TemplateText.h"
-#include "editor/PageEditor.h"
 #include "model/Template.h"
 #include "platform/Host.h"
 #include "platform/Stream.h"
@@ -10,25 +9,24 @@ namespace tessera {
 
 const char* const kBeginNewTemplate = "Begin new template ?";
 
-bool BeginNewTemplate(TPageEditor& editor) {
+bool BeginNewTemplate(TTemplate& label) {
   if (Host().Confirm(kBeginNewTemplate) != TConfirmResult::Yes) return false;
-  editor.Clear();
-  editor.Paint();
+  label.Clear();
   return true;
 }
 
-std::string OpenTemplateFile(TPageEditor& editor, const std::string& path) {
+std::string OpenTemplateFile(TTemplate& label, const std::string& path) {
   const TMemoryStream file = LoadTemplateFile(path);
   try {
-    return ReadTemplateInto(editor, file.Bytes());
+    return ReadTemplateInto(label, file.Bytes());
   } catch (const ETemplateReadError& e) {
     throw e.From(path);
   }
 }
 
-void SaveTemplateFile(TPageEditor& editor, const std::string& path, const std::string& form_name) {
-  editor.SetFormName(form_name);
-  WriteFileAtomically(path, TemplateText(editor));
+void SaveTemplateFile(TTemplate& label, const std::string& path, const std::string& form_name) {
+  label.Settings.Name = form_name;
+  WriteFileAtomically(path, label.Text());
 }
 
 }  // namespace tessera

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "editor/PageEditor.h"
 #include "model/Template.h"
+#include "platform/Host.h"
 
 namespace tessera {
 
@@ -80,18 +80,20 @@ void CheckTemplateText(const std::string& text) {
   throw ETemplateReadError(static_cast<int>(bad), lines[bad - 1], *reason);
 }
 
-std::string ReadTemplateInto(TPageEditor& editor, const std::string& text) {
+std::string ReadTemplateInto(TTemplate& label, const std::string& text) {
   CheckTemplateText(text);
+  // Texts and barcodes render their previews as they are read, which takes a moment.
+  Host().SetStatus(1, "Generating preview ...");
+  Host().ProcessEvents();
   TMemoryStream stream(text);
-  editor.Clear();
-  editor.LoadFromStream(stream);
-  return editor.GetFormName();
+  label.Clear();
+  label.LoadFromStream(stream);
+  Host().SetStatus(1, "Ready.");
+  return label.Settings.Name;
 }
 
-std::string TemplateText(TPageEditor& editor) {
-  TMemoryStream stream;
-  editor.SaveToStream(stream, true);
-  return stream.Bytes();
+std::string TemplateText(const TTemplate& label) {
+  return label.Text();
 }
 
 }  // namespace tessera

@@ -1,5 +1,5 @@
 #pragma once
-// Template text read into the editor only once it is known to read: a text that fails
+// Template text read into a template only once it is known to read: a text that fails
 // leaves the template being edited as it was, and the error says where it failed.
 
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace tessera {
 
-class TPageEditor;
+class TTemplate;
 
 // A template text that does not read. The message names the line and shows it.
 class ETemplateReadError : public ETessera {
@@ -39,12 +39,12 @@ std::string JoinTemplateLines(const std::vector<std::string>& lines);
 // line that does not read.
 void CheckTemplateText(const std::string& text);
 
-// Replaces the editor's template by the text (Clear, then LoadFromStream) once the text
-// is known to read; raises ETemplateReadError and leaves the editor untouched otherwise.
-// Returns the form name read.
-std::string ReadTemplateInto(TPageEditor& editor, const std::string& text);
+// Replaces the template by the text (Clear, then LoadFromStream) once the text is known to
+// read; raises ETemplateReadError and leaves the template untouched otherwise. Returns the
+// form name read. Whoever shows the template repaints it.
+std::string ReadTemplateInto(TTemplate& label, const std::string& text);
 
-// The editor's whole template: form header, element lines and "FE".
-std::string TemplateText(TPageEditor& editor);
+// The whole template: form header, element lines and "FE".
+std::string TemplateText(const TTemplate& label);
 
 }  // namespace tessera

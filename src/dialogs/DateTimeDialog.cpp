@@ -13,9 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/Cp1251.h"
 #include "dialogs/DateTimeFields.h"
 #include "platform/Host.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/Convert.h"
 #include "platform/Errors.h"
 
 namespace tessera {
 
 namespace {
-
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 // value / 8 rounded to the nearest integer, halves to the even neighbour.
 int64_t DivideBy8HalfEven(int64_t value) {
@@ -30,12 +26,12 @@ int64_t DivideBy8HalfEven(int64_t value) {
 
 int32_t ConvertPageUnit(int32_t value, int from, int to) {
   if (from == to) return value;
-  if (to == puMillimetres) return Clamp32(DivideBy8HalfEven(value));
-  return Clamp32(int64_t{value} * kDotsPerMm);
+  if (to == puMillimetres) return SaturateToInt32(DivideBy8HalfEven(value));
+  return SaturateToInt32(int64_t{value} * kDotsPerMm);
 }
 
 int32_t PageValueToDots(int32_t value, int unit) {
-  return unit == puPoints ? value : Clamp32(int64_t{value} * kDotsPerMm);
+  return unit == puPoints ? value : SaturateToInt32(int64_t{value} * kDotsPerMm);
 }
 
 std::string PrinterClockLine(const std::tm& time) {

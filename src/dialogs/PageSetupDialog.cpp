@@ -25,8 +25,6 @@
 #include <limits>
 #include <optional>
 
-#include "app/Cp1251.h"
-#include "app/PrinterJob.h"
 #include "commands/PrinterCommands.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogRules.h"
@@ -36,6 +34,8 @@
 #include "model/PageSettings.h"
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
+#include "qtsupport/Cp1251.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 

@@ -30,8 +30,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/Cp1251.h"
-#include "app/PrinterJob.h"
 #include "dialogs/DateTimeDialog.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogRules.h"
@@ -49,6 +47,8 @@
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
 #include "platform/Stream.h"
+#include "qtsupport/Cp1251.h"
+#include "qtsupport/PrinterJob.h"
 #include "render/BitFont.h"
 
 namespace tessera {

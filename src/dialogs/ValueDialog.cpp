@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Cp1251.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 

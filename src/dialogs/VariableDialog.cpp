@@ -9,10 +9,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/Cp1251.h"
 #include "dialogs/DialogRules.h"
 #include "model/Variables.h"
 #include "platform/Host.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 

@@ -23,21 +23,21 @@ TPageEditor::TPageEditor(TPageEditorView* view) : view_(view) {
   // Created with the editor so that a missing glyph file is reported at start-up, not at
   // the first text element.
   PreviewFont();
-  height_ = PaintHeight(Settings.YSize);
+  height_ = PaintHeight(Template.Settings.YSize);
 }
 
 // --- Element list access -------------------------------------------------------------
 
 int32_t TPageEditor::Count() const {
-  return static_cast<int32_t>(Elements.Count());
+  return static_cast<int32_t>(Template.Elements.Count());
 }
 
 TPrinterAbstract& TPageEditor::Item(int32_t index) const {
-  return Elements.Items(index);
+  return Template.Elements.Items(index);
 }
 
 void TPageEditor::RemoveAt(int32_t index) {
-  Elements.Delete(index);
+  Template.Elements.Delete(index);
 }
 
 TPrinterAbstract* TPageEditor::LastElement() const {
@@ -47,7 +47,7 @@ TPrinterAbstract* TPageEditor::LastElement() const {
 // --- Painting ------------------------------------------------------------------------
 
 void TPageEditor::Paint() {
-  height_ = PaintHeight(Settings.YSize);
+  height_ = PaintHeight(Template.Settings.YSize);
   // Reused between paints: a drag repaints on every mouse move.
   picture_.SetSize(kPageWidth, height_, clWhite);
   TCanvas canvas(picture_);
@@ -71,8 +71,8 @@ void TPageEditor::DrawGrid(TCanvas& canvas) {
 }
 
 void TPageEditor::DrawReferenceFrame(TCanvas& canvas) {
-  canvas.DrawFocusRect(
-      NormalizedRect(Settings.MarginLeft, Settings.MarginTop, kPageWidth, height_));
+  canvas.DrawFocusRect(NormalizedRect(Template.Settings.MarginLeft, Template.Settings.MarginTop,
+                                      kPageWidth, height_));
 }
 
 void TPageEditor::DrawElements(TCanvas& canvas) {
@@ -95,30 +95,31 @@ void TPageEditor::DrawRubberBand(TCanvas& canvas) {
 // --- Template text -------------------------------------------------------------------
 
 void TPageEditor::SaveToStream(TMemoryStream& stream, bool with_settings) {
-  if (with_settings) Settings.SaveToStream(stream);
-  Elements.SaveToStream(stream);
+  if (with_settings) {
+    Template.SaveToStream(stream);
+  } else {
+    Template.Elements.SaveToStream(stream);
+  }
 }
 
 void TPageEditor::LoadFromStream(TMemoryStream& stream) {
   Host().SetStatus(1, "Generating preview ...");
   Host().ProcessEvents();
-  Settings.LoadFromStream(stream);
-  Elements.LoadFromStream(stream);
+  Template.LoadFromStream(stream);
   Paint();
   Host().SetStatus(1, "Ready.");
 }
 
 void TPageEditor::Clear() {
-  Elements.Clear();
-  Settings.Reset();
+  Template.Clear();
 }
 
 std::string TPageEditor::GetFormName() const {
-  return Settings.Name;
+  return Template.Settings.Name;
 }
 
 void TPageEditor::SetFormName(const std::string& name) {
-  Settings.Name = name;
+  Template.Settings.Name = name;
 }
 
 // --- Selection -----------------------------------------------------------------------
@@ -158,10 +159,8 @@ void TPageEditor::DeleteSelected() {
 void TPageEditor::SetTool(TEditTool tool) {
   Tool = tool;
   if (view_) {
-    static constexpr TEditorCursor kToolCursor[] = {TEditorCursor::Default, TEditorCursor::Text,
-                                                    TEditorCursor::BarCode, TEditorCursor::Line,
-                                                    TEditorCursor::Box,     TEditorCursor::Image};
-    view_->SetApplicationCursor(tool <= etImage ? kToolCursor[tool] : TEditorCursor::Default);
+    const TEditToolInfo* info = FindEditTool(tool);
+    view_->SetApplicationCursor(info ? info->Cursor : TEditorCursor::Default);
   }
   if (tool != etNone) {
     ClearSelection();

@@ -8,23 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/EditTools.h"
 #include "editor/EditorView.h"
-#include "model/DrawList.h"
-#include "model/PageSettings.h"
+#include "model/Template.h"
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
 #include "platform/Stream.h"
 
 namespace tessera {
-
-enum TEditTool : uint8_t {
-  etNone = 0,
-  etText = 1,
-  etBarcode = 2,
-  etLine = 3,
-  etBox = 4,
-  etImage = 5
-};
 
 enum THoverState : uint8_t { hsOverHandle = 0, hsResizing = 1, hsIdle = 2 };
 
@@ -89,8 +80,8 @@ class TPageEditor {
   void PageMouseMove(TShiftState shift, int32_t x, int32_t y);
   void PageMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
 
-  TPageSettings Settings;
-  TDrawList Elements;
+  // The template being edited; the commands work on it directly and the caller repaints.
+  TTemplate Template;
   // Rubber band, new-box outline or box-resize outline during a drag.
   TRect RubberRect{};
   TEditTool Tool = etNone;

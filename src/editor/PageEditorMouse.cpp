@@ -8,23 +8,16 @@
 #include <limits>
 #include <memory>
 
-#include "model/PrinterBarCode.h"
+#include "model/ElementKinds.h"
 #include "model/PrinterBox.h"
 #include "model/PrinterImage.h"
 #include "model/PrinterLine.h"
-#include "model/PrinterText.h"
 #include "model/Toolkit.h"
+#include "platform/Convert.h"
 
 namespace tessera {
 
 namespace {
-
-// Template values may sit anywhere in the 32-bit range; differences are taken in 64 bits
-// and saturated so that a far-away element never wraps around.
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 constexpr int32_t kNewImageSize = 60;
 
@@ -118,27 +111,10 @@ void TPageEditor::EditUnderPointer() {
 }
 
 void TPageEditor::CreateElementAt(int32_t x, int32_t y) {
-  TElementPtr element;
-  switch (Tool) {
-    case etText:
-      element = std::make_unique<TPrinterText>(x, y);
-      break;
-    case etBarcode:
-      element = std::make_unique<TPrinterBarCode>(x, y);
-      break;
-    case etLine:
-      element = std::make_unique<TPrinterLine>(x, y);
-      break;
-    case etBox:
-      element = std::make_unique<TPrinterBox>(x, y);
-      break;
-    case etImage:
-      element = std::make_unique<TPrinterImage>(x, y);
-      break;
-    case etNone:
-      return;
-  }
-  Elements.Add(std::move(element));
+  const TEditToolInfo* tool = FindEditTool(Tool);
+  const TElementKind* kind = tool ? FindElementKind(tool->Letter) : nullptr;
+  if (!kind) return;
+  Template.Elements.Add(kind->Create(x, y));
   Paint();
 }
 
@@ -234,8 +210,8 @@ void TPageEditor::Hover(int32_t x, int32_t y) {
 }
 
 void TPageEditor::DragSelection(int32_t x, int32_t y) {
-  const int32_t dx = Saturate(int64_t{x} - LastPoint.x);
-  const int32_t dy = Saturate(int64_t{y} - LastPoint.y);
+  const int32_t dx = SaturateToInt32(int64_t{x} - LastPoint.x);
+  const int32_t dy = SaturateToInt32(int64_t{y} - LastPoint.y);
   for (int32_t i = 0; i < Count(); ++i) {
     if (Item(i).Selected) Item(i).MoveBy(dx, dy);
   }
@@ -263,8 +239,8 @@ void TPageEditor::DragLine(TShiftState shift, int32_t x, int32_t y) {
     dx = dx / Step() * Step();
     dy = dy / Step() * Step();
   }
-  line->DX = Saturate(dx);
-  line->DY = Saturate(dy);
+  line->DX = SaturateToInt32(dx);
+  line->DY = SaturateToInt32(dy);
 }
 
 void TPageEditor::DragBox(TShiftState shift, int32_t x, int32_t y) {
@@ -281,7 +257,7 @@ void TPageEditor::DragBox(TShiftState shift, int32_t x, int32_t y) {
     }
     if (shift & ssShift) px = box->Right;
     if (shift & ssAlt) py = box->Bottom;
-    RubberRect = NormalizedRect(box->X, box->Y, Saturate(px), Saturate(py));
+    RubberRect = NormalizedRect(box->X, box->Y, SaturateToInt32(px), SaturateToInt32(py));
   } else if (HoverState == hsIdle) {
     RubberRect = NormalizedRect(Anchor.x, Anchor.y, x, y);
   }

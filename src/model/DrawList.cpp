@@ -1,32 +1,13 @@
 #include "model/DrawList.h"
 
+#include "model/ElementKinds.h"
 #include "model/PageSettings.h"
-#include "model/PrinterBarCode.h"
-#include "model/PrinterBox.h"
-#include "model/PrinterDateTime.h"
-#include "model/PrinterImage.h"
-#include "model/PrinterLine.h"
-#include "model/PrinterText.h"
 
 namespace tessera {
 
 TElementPtr TDrawList::CreateElement(char letter) {
-  switch (letter) {
-    case 'A':
-      return std::make_unique<TPrinterText>(0, 0);
-    case 'B':
-      return std::make_unique<TPrinterBarCode>(0, 0);
-    case 'L':
-      return std::make_unique<TPrinterLine>(0, 0);
-    case 'X':
-      return std::make_unique<TPrinterBox>(0, 0);
-    case 'G':
-      return std::make_unique<TPrinterImage>(0, 0);
-    case 'T':
-      return std::make_unique<TPrinterDateTime>(0, 0);
-    default:
-      return nullptr;
-  }
+  const TElementKind* kind = FindElementKind(letter);
+  return kind ? kind->Create(0, 0) : nullptr;
 }
 
 void TDrawList::SaveToStream(TMemoryStream& stream) const {

@@ -35,12 +35,17 @@ void TPrinterAbstract::MoveBy(int32_t dx, int32_t dy) {
   Y = static_cast<int32_t>(static_cast<uint32_t>(Y) + static_cast<uint32_t>(dy));
 }
 
-std::string TPrinterAbstract::EmitLine(const std::string&) {
+std::string TPrinterAbstract::EmitLine(const std::string&) const {
   throw EAbstractError();
 }
 
 void TPrinterAbstract::ParseLine(const std::string&) {
   throw EAbstractError();
+}
+
+void TPrinterAbstract::ShiftOnPaper(int64_t dx, int64_t dy) {
+  X = Near(X + dx);
+  Y = Near(Y + dy);
 }
 
 }  // namespace tessera

@@ -3,6 +3,7 @@
 // through these operations; the draw list creates them and converts them to text.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,27 @@
 namespace tessera {
 
 // Pages of the element property dialog, by element kind.
-enum TPropertyPage : int { ppText = 0, ppBarcode = 1, ppLine = 2, ppBox = 3, ppImage = 4 };
+// ppNone: a kind only read from templates, with no page of its own.
+enum TPropertyPage : int {
+  ppNone = -1,
+  ppText = 0,
+  ppBarcode = 1,
+  ppLine = 2,
+  ppBox = 3,
+  ppImage = 4
+};
+
+class TBitmap;
+
+// How an element's dots reach the paper.
+enum class TPaperInk {
+  Black,      // black dots add up
+  Exclusive,  // each black dot flips the paper's dot
+  Reversed,   // black dots add up, then the element's area is inverted
+};
+
+// Reads a stored graphic by name for printing; raises ETessera when there is none.
+using TGraphicLoader = std::function<std::unique_ptr<TBitmap>(const std::string& name)>;
 
 class TPrinterAbstract {
  public:
@@ -34,11 +55,18 @@ class TPrinterAbstract {
   virtual bool HitHandle(const TRect& r);
   virtual void MoveBy(int32_t dx, int32_t dy);
   // Prefix followed by the element's command line(s), each ended by CR LF.
-  virtual std::string EmitLine(const std::string& prefix);
+  virtual std::string EmitLine(const std::string& prefix) const;
   // Sets the fields from the command line given without its command letter.
   virtual void ParseLine(const std::string& line);
   // Memory held by the element's preview picture, in dots (four bytes each).
   virtual int64_t PreviewDots() const { return 0; }
+
+  // What printing needs. Every point of the element moved by the label's reference
+  // point, kept within the canvas range (Near).
+  virtual void ShiftOnPaper(int64_t dx, int64_t dy);
+  virtual TPaperInk PaperInk() const { return TPaperInk::Black; }
+  // Takes the printer's stored picture when the element shows one.
+  virtual void LoadGraphic(const TGraphicLoader& load) { (void)load; }
 
   int32_t X;  // anchor point in dots
   int32_t Y;

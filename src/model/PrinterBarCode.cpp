@@ -53,7 +53,7 @@ std::string TPrinterBarCode::KindCode() const {
   return ReadCode;
 }
 
-std::string TPrinterBarCode::EmitLine(const std::string& prefix) {
+std::string TPrinterBarCode::EmitLine(const std::string& prefix) const {
   // Built by concatenation: Data is written back byte for byte, whatever it holds.
   std::string line = prefix;
   // Appended piece by piece: "B" + std::string&& trips a false -Wrestrict in GCC 12 at -O3.

@@ -23,7 +23,7 @@ class TPrinterBarCode : public TPrinterAbstract {
   bool Intersects(const TRect& r) override { return GetBounds().Intersects(r); }
   bool HitHandle(const TRect&) override { return false; }
   void MoveBy(int32_t dx, int32_t dy) override;
-  std::string EmitLine(const std::string& prefix) override;
+  std::string EmitLine(const std::string& prefix) const override;
   // Fields are taken one by one; a bad number raises EConvertError and leaves the fields
   // read before it changed and the preview as it was.
   void ParseLine(const std::string& line) override;

@@ -69,7 +69,7 @@ void TPrinterBox::Draw(TCanvas& canvas) {
   if (Selected) DrawResizeHandles(canvas, RectFromPoints(outline[0], outline[2]));
 }
 
-std::string TPrinterBox::EmitLine(const std::string& prefix) {
+std::string TPrinterBox::EmitLine(const std::string& prefix) const {
   return prefix + Format("X%d,%d,%d,%d,%d\r\n", X, Y, Thickness, Right, Bottom);
 }
 
@@ -85,6 +85,12 @@ void TPrinterBox::ParseLine(const std::string& line) {
   Right = StrToInt(field);
   NextField(rest, ",", field);
   Bottom = StrToInt(field);
+}
+
+void TPrinterBox::ShiftOnPaper(int64_t dx, int64_t dy) {
+  TPrinterAbstract::ShiftOnPaper(dx, dy);
+  Right = Near(Right + dx);
+  Bottom = Near(Bottom + dy);
 }
 
 }  // namespace tessera

@@ -18,7 +18,8 @@ class TPrinterBox : public TPrinterAbstract {
   bool Intersects(const TRect& r) override;
   bool HitHandle(const TRect& r) override;
   void MoveBy(int32_t dx, int32_t dy) override;
-  std::string EmitLine(const std::string& prefix) override;
+  void ShiftOnPaper(int64_t dx, int64_t dy) override;
+  std::string EmitLine(const std::string& prefix) const override;
   void ParseLine(const std::string& line) override;
 
   // The border band: outer rectangle one way, inner one the other (winding rule).

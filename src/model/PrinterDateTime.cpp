@@ -14,7 +14,7 @@ bool TPrinterDateTime::HitHandle(const TRect&) {
   return false;
 }
 
-std::string TPrinterDateTime::EmitLine(const std::string& prefix) {
+std::string TPrinterDateTime::EmitLine(const std::string& prefix) const {
   return prefix + "T" + Format + kCrLf;
 }
 

@@ -73,7 +73,7 @@ bool TPrinterImage::Intersects(const TRect& r) {
   return GetBounds().Intersects(r);
 }
 
-std::string TPrinterImage::EmitLine(const std::string& prefix) {
+std::string TPrinterImage::EmitLine(const std::string& prefix) const {
   return prefix + "GG" + std::to_string(X) + "," + std::to_string(Y) + ",\"" + Name + "\"" + kCrLf;
 }
 

@@ -21,8 +21,9 @@ class TPrinterImage : public TPrinterAbstract {
   void Edit() override;
   void Draw(TCanvas& canvas) override;
   bool Intersects(const TRect& r) override;
-  std::string EmitLine(const std::string& prefix) override;
+  std::string EmitLine(const std::string& prefix) const override;
   void ParseLine(const std::string& line) override;
+  void LoadGraphic(const TGraphicLoader& load) override { Bitmap = load(Name); }
 
   std::string Name;  // without quotes or extension
   // Mutable because a bounds query adopts the size of a bitmap set from outside.

@@ -82,7 +82,7 @@ void TPrinterLine::Draw(TCanvas& canvas) {
   if (Selected) DrawEndHandles(canvas, {Near(X), Near(Y), Near(ex), Near(ey)});
 }
 
-std::string TPrinterLine::EmitLine(const std::string& prefix) {
+std::string TPrinterLine::EmitLine(const std::string& prefix) const {
   return prefix + Format("%s%d,%d,%d,%d\r\n", XorMode ? "LE" : "LO", X, Y, DX, DY);
 }
 

@@ -17,8 +17,9 @@ class TPrinterLine : public TPrinterAbstract {
   bool Intersects(const TRect& r) override;
   // Sets DragAnchor to the end that stays fixed; the end handle wins when both match.
   bool HitHandle(const TRect& r) override;
-  std::string EmitLine(const std::string& prefix) override;
+  std::string EmitLine(const std::string& prefix) const override;
   void ParseLine(const std::string& line) override;
+  TPaperInk PaperInk() const override { return XorMode ? TPaperInk::Exclusive : TPaperInk::Black; }
 
   // The four corners of the hit-test band.
   std::array<TPoint, 4> Outline() const;

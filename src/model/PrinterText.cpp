@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/Convert.h"
 #include "platform/Host.h"
 #include "render/BitFont.h"
 
 namespace tessera {
-
-namespace {
-
-// Template positions may be anywhere in 32 bits; moving never wraps round.
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
-}  // namespace
 
 TPrinterText::TPrinterText(int32_t x, int32_t y) : TPrinterAbstract(x / 8 * 8, y) {
   Render();
@@ -60,20 +51,22 @@ void TPrinterText::Draw(TCanvas& canvas) {
     default:
       break;
   }
-  Bounds = {Saturate(x0), Saturate(y0), Saturate(x0 + w), Saturate(y0 + h)};
+  Bounds = {SaturateToInt32(x0), SaturateToInt32(y0), SaturateToInt32(x0 + w),
+            SaturateToInt32(y0 + h)};
   canvas.copy_mode = TCopyMode::SrcAnd;
   canvas.Draw(Bounds.left, Bounds.top, Image);
   if (Selected) DrawCornerHandles(canvas, Bounds);
 }
 
 void TPrinterText::MoveBy(int32_t dx, int32_t dy) {
-  X = Saturate(int64_t{X} + (dx & ~7));
-  Y = Saturate(int64_t{Y} + (dy & ~7));
-  Bounds = {Saturate(int64_t{Bounds.left} + dx), Saturate(int64_t{Bounds.top} + dy),
-            Saturate(int64_t{Bounds.right} + dx), Saturate(int64_t{Bounds.bottom} + dy)};
+  X = SaturateToInt32(int64_t{X} + (dx & ~7));
+  Y = SaturateToInt32(int64_t{Y} + (dy & ~7));
+  Bounds = {SaturateToInt32(int64_t{Bounds.left} + dx), SaturateToInt32(int64_t{Bounds.top} + dy),
+            SaturateToInt32(int64_t{Bounds.right} + dx),
+            SaturateToInt32(int64_t{Bounds.bottom} + dy)};
 }
 
-std::string TPrinterText::EmitLine(const std::string& prefix) {
+std::string TPrinterText::EmitLine(const std::string& prefix) const {
   // Built by concatenation so that the data goes out byte for byte, NULs included.
   return prefix + Preamble + "A" + std::to_string(X) + "," + std::to_string(Y) + "," +
          std::to_string(Rotation) + "," + std::to_string(Font) + "," + std::to_string(XMul) + "," +

@@ -22,7 +22,8 @@ class TPrinterText : public TPrinterAbstract {
   void Draw(TCanvas& canvas) override;
   // The anchor moves by whole multiples of 8 (rounded down); Bounds moves unrounded.
   void MoveBy(int32_t dx, int32_t dy) override;
-  std::string EmitLine(const std::string& prefix) override;
+  TPaperInk PaperInk() const override { return Reverse ? TPaperInk::Reversed : TPaperInk::Black; }
+  std::string EmitLine(const std::string& prefix) const override;
   // Fields 1-6 are numbers (the conversion error leaves the later ones untouched and
   // skips the rendering); field 7 is "N" for normal; the rest of the line is the data.
   void ParseLine(const std::string& line) override;

@@ -18,6 +18,7 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "platform/UniqueFd.h"
 
 namespace tessera {
 
@@ -246,20 +247,15 @@ void ModifyRoot(TSettingsRoot root, const std::function<bool(TRootData&)>& chang
     throw EInOutError("Cannot create the settings folder \"" + dir + "\". " + ec.message());
   }
   const std::string lock_path = dir + "/.lock";
-  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (lock < 0) {
+  // Closing the descriptor releases the lock.
+  const TUniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!lock.Valid()) {
     throw EInOutError("Cannot open \"" + lock_path + "\". " + std::strerror(errno));
   }
-  while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+  while (::flock(lock.Get(), LOCK_EX) != 0 && errno == EINTR) {
   }
-  try {
-    TRootData data = LoadRoot(root);
-    if (change(data)) WriteFileAtomically(SettingsFile(root), FormatRoot(data, root));
-  } catch (...) {
-    ::close(lock);
-    throw;
-  }
-  ::close(lock);
+  TRootData data = LoadRoot(root);
+  if (change(data)) WriteFileAtomically(SettingsFile(root), FormatRoot(data, root));
 }
 
 TKey* FindKey(TRootData& data, const std::string& path) {

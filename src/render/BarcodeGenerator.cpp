@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "render/BitFont.h"
@@ -30,11 +31,6 @@ int64_t SatMul(int64_t a, int64_t b) {
                               : std::numeric_limits<int64_t>::max();
   }
   return r;
-}
-
-int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
 }
 
 // Numeric patterns: four element widths in modules per entry (digits 0-9, guard, centre extra).
@@ -321,8 +317,9 @@ void TBarcodeGenerator::Draw(int32_t x, int32_t y, TCanvas& canvas, TRect& r) co
       break;
   }
   canvas.copy_mode = TCopyMode::SrcAnd;
-  canvas.Draw(Clamp32(left), Clamp32(top), *bitmap_);
-  r = {Clamp32(left), Clamp32(top), Clamp32(left + w), Clamp32(top + h)};
+  canvas.Draw(SaturateToInt32(left), SaturateToInt32(top), *bitmap_);
+  r = {SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(left + w),
+       SaturateToInt32(top + h)};
 }
 
 }  // namespace tessera

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/Convert.h"
 #include "platform/ProgramPath.h"
 
 namespace tessera {
@@ -38,11 +39,6 @@ uint8_t ReverseBits(uint8_t b) {
     b >>= 1;
   }
   return r;
-}
-
-int32_t ClampToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
 }
 
 // Where the text lies: the unscaled strip of glyphs, and the result it is stretched to
@@ -191,12 +187,12 @@ const TBitChar& TBitFont::CharOf(uint8_t code) const {
 
 int32_t TBitFont::CellWidth() const {
   const int32_t cell = FontIndex >= 0 && FontIndex <= 3 ? kCellWidths[FontIndex] : 8;
-  return ClampToInt32(int64_t{cell} * XMul);
+  return SaturateToInt32(int64_t{cell} * XMul);
 }
 
 int32_t TBitFont::CellHeight() const {
   const int32_t cell = FontIndex >= 0 && FontIndex <= 3 ? kCellHeights[FontIndex] : 12;
-  return ClampToInt32(int64_t{cell} * YMul);
+  return SaturateToInt32(int64_t{cell} * YMul);
 }
 
 void TBitFont::TextBitmap(int32_t x, int32_t y, const std::string& text, TBitmap& bitmap,
@@ -216,7 +212,7 @@ void TBitFont::TextBitmap(int32_t x, int32_t y, const std::string& text, TBitmap
   const int64_t ox = (l.rotation == 2 || l.rotation == 3) ? l.full_w - w : 0;
   const int64_t oy = (l.rotation == 1 || l.rotation == 2) ? l.full_h - h : 0;
 
-  r = {x, y, ClampToInt32(int64_t{x} + w), ClampToInt32(int64_t{y} + h)};
+  r = {x, y, SaturateToInt32(int64_t{x} + w), SaturateToInt32(int64_t{y} + h)};
   if (w == 0 || h == 0) {
     bitmap = TBitmap();
     return;
@@ -237,7 +233,7 @@ void TBitFont::TextSize(const std::string& text, int64_t& width, int64_t& height
 
 void TBitFont::DrawText(int32_t x, int32_t y, const std::string& text, TCanvas& canvas, TRect& r) {
   const TLayout l = MakeLayout(*this, text.size());
-  r = {x, y, ClampToInt32(int64_t{x} + l.full_w), ClampToInt32(int64_t{y} + l.full_h)};
+  r = {x, y, SaturateToInt32(int64_t{x} + l.full_w), SaturateToInt32(int64_t{y} + l.full_h)};
   // Only the part of the text that lands on the canvas is painted.
   const int64_t x0 = std::max<int64_t>(x, 0);
   const int64_t y0 = std::max<int64_t>(y, 0);

@@ -17,7 +17,6 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
-#include "app/Cp1251.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PrintDialog.h"
@@ -26,6 +25,7 @@
 #include "link/CPrinter.h"
 #include "link/Inventory.h"
 #include "platform/PngFile.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 namespace {
@@ -107,7 +107,8 @@ class CommandsWindowTest : public ::testing::Test {
   TfMain& main() { return windows_->fMain(); }
 
   void Draw(const std::vector<std::string>& lines) {
-    ReadTemplateInto(main().Editor(), JoinTemplateLines(lines));
+    ReadTemplateInto(main().Editor().Template, JoinTemplateLines(lines));
+    main().Editor().Paint();
     main().eTName->setText(FromCp1251(main().Editor().GetFormName()));
   }
 
@@ -142,16 +143,16 @@ TEST_F(CommandsWindowTest, StoresTheDrawingAndLoadsItBackFromTheTree) {
   main().eTName->setText("TWO");
   main().aSaveToPrinter->trigger();
   EXPECT_EQ(main().StatusText(1), "Saved to printer.");
-  const std::string stored = TemplateText(main().Editor());
+  const std::string stored = TemplateText(main().Editor().Template);
 
   host_->answer = TConfirmResult::Yes;
   main().aNewTemplate->trigger();
-  ASSERT_EQ(main().Editor().Elements.Count(), 0);
+  ASSERT_EQ(main().Editor().Template.Elements.Count(), 0);
   ASSERT_NE(Select("TWO"), nullptr);
   main().aLoadFromPrinter->trigger();
 
   EXPECT_EQ(main().eTName->text(), "TWO");
-  EXPECT_EQ(TemplateText(main().Editor()), stored);
+  EXPECT_EQ(TemplateText(main().Editor().Template), stored);
   EXPECT_EQ(main().PageControl1->currentWidget(), main().tsGEditor);
 }
 

@@ -45,8 +45,8 @@ class ImagePreviewTest : public ::testing::Test {
     return QString::fromStdString(path);
   }
   bool Shown() {
-    if (main().Editor().Elements.Count() != 1) return false;
-    auto* image = dynamic_cast<TPrinterImage*>(&main().Editor().Elements.Items(0));
+    if (main().Editor().Template.Elements.Count() != 1) return false;
+    auto* image = dynamic_cast<TPrinterImage*>(&main().Editor().Template.Elements.Items(0));
     return image && image->Bitmap;
   }
 

@@ -22,6 +22,7 @@
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
 #include "link/Inventory.h"
+#include "model/Template.h"
 #include "support/TestFiles.h"
 
 namespace tessera {
@@ -61,12 +62,12 @@ class InventoryTreeTest : public ::testing::Test {
 
     UploadGraphic(CPrinter(), "LOGO", Bytes(700, 'L'), kNoPanel);
     UploadGraphic(CPrinter(), "SEAL", Seal(), kNoPanel);
-    TPageEditor editor;
+    TTemplate label;
     std::string text = "FS\"SHIP\"\r\nQ400,40\r\n";
     for (int i = 0; i < 12; ++i)
       text += "A16," + std::to_string(16 + 24 * i) + ",0,2,1,1,N,\"LINE\"\r\n";
-    ReadTemplateInto(editor, text + "FE\r\n");
-    StoreTemplate(CPrinter(), editor, "SHIP");
+    ReadTemplateInto(label, text + "FE\r\n");
+    StoreTemplate(CPrinter(), label, "SHIP");
     const TPrinterInventory listed = ReadPrinterInventory(CPrinter());
     ASSERT_TRUE(listed.Ok) << listed.Failure;
     ASSERT_EQ(listed.Forms.size(), 1u);

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "PtyPeer.h"
 #include "app/Application.h"
 #include "emulator/VirtualPrinter.h"
 #include "link/CPrinter.h"
@@ -18,6 +17,7 @@
 #include "link/widgets/TerminalWindow.h"
 #include "platform/Errors.h"
 #include "platform/SerialDevice.h"
+#include "support/PtyPeer.h"
 
 namespace tessera {
 namespace {
@@ -38,10 +38,16 @@ class LinkWindowsTest : public ::testing::Test {
 };
 
 TEST_F(LinkWindowsTest, TerminalSendsCommandsWithTwoLineEndsAndKeepsEveryOneInItsHistory) {
-  testing::TPtyPeer peer;
-  ASSERT_TRUE(peer.Ok());
+  // The terminal ends each command with two line ends; each command gets one answer.
+  testing::TPtyPeer peer([](std::string& pending) {
+    if (pending.size() < 4 || pending.compare(pending.size() - 4, 4, "\r\n\r\n") != 0)
+      return std::string();
+    std::string answer = pending + "OK\r\n> ";
+    pending.clear();
+    return answer;
+  });
   TCPrinter printer(TCPrinter::TSettingsMode::Transient);
-  printer.DevicePath = peer.Path();
+  printer.DevicePath = peer.DevicePath();
   TfTerminal terminal(printer);
   EXPECT_TRUE(host_->boxes.empty());  // the opening check found the line
   EXPECT_EQ(terminal.windowTitle(), "Label Printer Terminal");

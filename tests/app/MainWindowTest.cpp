@@ -83,7 +83,7 @@ TEST(StartUp, StoredPageSetupReachesTheNewTemplate) {
   key->WriteInteger("M1", 2);
   // "M2" missing: both margins fall back to 0.
   TProgramWindows windows(std::make_unique<TBoxRecordingHost>());
-  const TPageSettings& page = windows.fMain().Editor().Settings;
+  const TPageSettings& page = windows.fMain().Editor().Template.Settings;
   EXPECT_EQ(page.YSize, 480);
   EXPECT_EQ(page.Distance, 24);
   EXPECT_EQ(page.MarginLeft, 0);
@@ -223,18 +223,18 @@ TEST_F(MainWindowTest, NewTemplateAsksFirst) {
   EXPECT_EQ(host_->boxes[0].text, "Begin new template ?");
 
   // Edited: "Save changes?" instead; Cancel keeps it, Discard drops it without more asking.
-  main().Editor().Elements.Add(std::make_unique<TPrinterLine>(8, 8));
+  main().Editor().Template.Elements.Add(std::make_unique<TPrinterLine>(8, 8));
   main().eTName->setText("Mine");
   host_->boxes.clear();
   host_->save_answer = TConfirmResult::Cancel;
   main().aNewTemplate->trigger();
-  EXPECT_EQ(main().Editor().Elements.Count(), 1);
+  EXPECT_EQ(main().Editor().Template.Elements.Count(), 1);
   host_->save_answer = TConfirmResult::No;
   main().aNewTemplate->trigger();
   ASSERT_EQ(host_->boxes.size(), 2u);
   EXPECT_EQ(host_->boxes[1].kind, TQtHost::TBoxKind::SaveChanges);
   EXPECT_TRUE(host_->boxes[1].text.contains("Save changes?"));
-  EXPECT_EQ(main().Editor().Elements.Count(), 0);
+  EXPECT_EQ(main().Editor().Template.Elements.Count(), 0);
   EXPECT_EQ(main().eTName->text(), "Untitled");
   EXPECT_FALSE(main().IsModified());
 }
@@ -249,8 +249,8 @@ TEST_F(MainWindowTest, TemplateFileRoundTripAndABadFileChangesNothing) {
   }
   ASSERT_TRUE(main().OpenTemplateFile(QString::fromStdString(good)));
   EXPECT_EQ(main().eTName->text(), "LABEL1");
-  EXPECT_EQ(main().Editor().Elements.Count(), 2);
-  EXPECT_EQ(main().Editor().Settings.YSize, 320);
+  EXPECT_EQ(main().Editor().Template.Elements.Count(), 2);
+  EXPECT_EQ(main().Editor().Template.Settings.YSize, 320);
   EXPECT_EQ(main().PageEditor1->height(), 320);
 
   const std::string bad = dir + "/bad.txt";
@@ -263,9 +263,9 @@ TEST_F(MainWindowTest, TemplateFileRoundTripAndABadFileChangesNothing) {
   EXPECT_TRUE(host_->boxes[0].text.contains("'2o0' is not a valid integer value"));
   EXPECT_TRUE(host_->boxes[0].text.contains("line 3: X8,8,2,2o0,100"));
   EXPECT_EQ(main().eTName->text(), "LABEL1");
-  EXPECT_EQ(main().Editor().Elements.Count(), 2);
+  EXPECT_EQ(main().Editor().Template.Elements.Count(), 2);
   EXPECT_FALSE(main().OpenTemplateFile(QString::fromStdString(dir + "/missing.txt")));
-  EXPECT_EQ(main().Editor().Elements.Count(), 2);
+  EXPECT_EQ(main().Editor().Template.Elements.Count(), 2);
 
   const std::string copy = dir + "/copy.txt";
   main().eTName->setText("COPY");

@@ -16,13 +16,13 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
-#include "app/Cp1251.h"
 #include "app/InventoryItem.h"
 #include "dialogs/PropertyDialog.h"
 #include "link/CPrinter.h"
 #include "model/PrinterLine.h"
 #include "model/PrinterText.h"
 #include "platform/SettingsStore.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 namespace {
@@ -52,7 +52,7 @@ class ModificationTest : public ::testing::Test {
     return path;
   }
   void Edit() {
-    main().Editor().Elements.Add(std::make_unique<TPrinterLine>(8, 8));
+    main().Editor().Template.Elements.Add(std::make_unique<TPrinterLine>(8, 8));
     main().UpdateCaption();
   }
 
@@ -100,13 +100,13 @@ TEST_F(ModificationTest, ExitOpenAndViewAskBeforeDroppingWork) {
   EXPECT_TRUE(main().isVisible());
   answer_path_ = QString::fromStdString(other);
   main().aLoadTempate->trigger();
-  EXPECT_EQ(main().Editor().Elements.Count(), 1);
+  EXPECT_EQ(main().Editor().Template.Elements.Count(), 1);
   EXPECT_EQ(main().eTName->text(), "Untitled");
   // Viewing a stored form asks before anything goes to the printer.
   new TPrinterFileItem(main().TemplatesNode, TPrinterFileInfo("FORM", 1, TPrinterFileInfo::kForm));
   main().TreeView1->setCurrentItem(main().TemplatesNode->child(0));
   main().aLoadFromPrinter->trigger();
-  EXPECT_EQ(main().Editor().Elements.Count(), 1);
+  EXPECT_EQ(main().Editor().Template.Elements.Count(), 1);
   int questions = 0;
   for (const auto& box : host_->boxes) questions += box.kind == TQtHost::TBoxKind::SaveChanges;
   EXPECT_EQ(questions, 3);
@@ -172,9 +172,9 @@ TEST_F(ModificationTest, DrawnTextsGetTheStoredDefaultsOpenedOnesKeepTheirs) {
                      Qt::LeftButton);
   testing::SendMouse(main().PageEditor1, QEvent::MouseButtonRelease, {200, 200}, Qt::LeftButton,
                      Qt::NoButton);
-  ASSERT_EQ(main().Editor().Elements.Count(), 2);
-  auto& old_text = dynamic_cast<TPrinterText&>(main().Editor().Elements.Items(0));
-  auto& new_text = dynamic_cast<TPrinterText&>(main().Editor().Elements.Items(1));
+  ASSERT_EQ(main().Editor().Template.Elements.Count(), 2);
+  auto& old_text = dynamic_cast<TPrinterText&>(main().Editor().Template.Elements.Items(0));
+  auto& new_text = dynamic_cast<TPrinterText&>(main().Editor().Template.Elements.Items(1));
   EXPECT_EQ(old_text.Font, 4);
   EXPECT_EQ(old_text.XMul, 1);
   EXPECT_EQ(new_text.Font, 2);

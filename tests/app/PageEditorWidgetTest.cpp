@@ -108,8 +108,8 @@ TEST_F(PageEditorWidgetTest, EachToolCreatesItsElementWithTheMouse) {
     EXPECT_TRUE((main().*c.action)->isChecked());
     EXPECT_NE(QApplication::overrideCursor(), nullptr);  // the tool's cursor
     Drag(widget_, c.from, c.to);
-    ASSERT_EQ(editor().Elements.Count(), ++count);
-    c.check(editor().Elements.Items(count - 1));
+    ASSERT_EQ(editor().Template.Elements.Count(), ++count);
+    c.check(editor().Template.Elements.Items(count - 1));
     // One-shot tools: the selection tool is in force again, its button pressed.
     EXPECT_EQ(editor().Tool, etNone);
     EXPECT_TRUE(main().aClear->isChecked());
@@ -142,8 +142,8 @@ TEST_F(PageEditorWidgetTest, ToolCursorsAreRegisteredPictures) {
 TEST_F(PageEditorWidgetTest, SelectMoveAndDeleteWithMouseAndKeys) {
   main().aBox->trigger();
   Drag(widget_, {40, 40}, {120, 100});
-  ASSERT_EQ(editor().Elements.Count(), 1);
-  auto& box = dynamic_cast<TPrinterBox&>(editor().Elements.Items(0));
+  ASSERT_EQ(editor().Template.Elements.Count(), 1);
+  auto& box = dynamic_cast<TPrinterBox&>(editor().Template.Elements.Items(0));
   // Click on the edge selects; dragging then moves by the snapped offsets.
   SendMouse(widget_, QEvent::MouseMove, {41, 60}, Qt::NoButton, Qt::NoButton);
   Drag(widget_, {41, 60}, {57, 84});
@@ -156,9 +156,9 @@ TEST_F(PageEditorWidgetTest, SelectMoveAndDeleteWithMouseAndKeys) {
   // A double click with the right button deletes the selection.
   SendMouse(widget_, QEvent::MouseButtonPress, {300, 300}, Qt::RightButton, Qt::RightButton);
   SendMouse(widget_, QEvent::MouseButtonRelease, {300, 300}, Qt::RightButton, Qt::NoButton);
-  EXPECT_EQ(editor().Elements.Count(), 1);
+  EXPECT_EQ(editor().Template.Elements.Count(), 1);
   SendMouse(widget_, QEvent::MouseButtonDblClick, {300, 300}, Qt::RightButton, Qt::RightButton);
-  EXPECT_EQ(editor().Elements.Count(), 0);
+  EXPECT_EQ(editor().Template.Elements.Count(), 0);
 }
 
 TEST_F(PageEditorWidgetTest, ShowsTheEditorsPictureOnePixelPerDot) {

@@ -20,7 +20,6 @@
 #include "GuiTestSupport.h"
 #include "app/Application.h"
 #include "app/InventoryItem.h"
-#include "app/PrinterJob.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
 #include "link/CPrinter.h"
@@ -28,6 +27,7 @@
 #include "link/widgets/CommSetupDialog.h"
 #include "link/widgets/TerminalWindow.h"
 #include "platform/Errors.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 namespace {
@@ -125,7 +125,8 @@ class PrinterJobTest : public ::testing::Test {
     main().AskPcxFileName = [this](const QString&) {
       return QString::fromStdString(settings_.Dir() + "/x.pcx");
     };
-    ReadTemplateInto(main().Editor(), JoinTemplateLines(LongTemplate()));
+    ReadTemplateInto(main().Editor().Template, JoinTemplateLines(LongTemplate()));
+    main().Editor().Paint();
     main().eTName->setText("LONG");
     // A stored form and a graphic in the tree, for the commands that need a selection.
     new TPrinterFileItem(main().TemplatesNode,

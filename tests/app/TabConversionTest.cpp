@@ -11,9 +11,9 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
-#include "app/Cp1251.h"
 #include "model/PrinterLine.h"
 #include "platform/Stream.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 namespace {
@@ -60,12 +60,12 @@ TEST_F(TabConversionTest, ReturningToDrawReadsTheTextButKeepsTheLabelSize) {
   ToDraw();
   EXPECT_EQ(main().PageControl1->currentWidget(), main().tsGEditor);
   EXPECT_EQ(main().eTName->text(), "RENAMED");
-  EXPECT_EQ(editor().Settings.YSize, 400);
-  EXPECT_EQ(editor().Settings.Distance, 40);
-  EXPECT_EQ(editor().Settings.MarginLeft, 8);
-  EXPECT_EQ(editor().Settings.Brightness, 5);
-  ASSERT_EQ(editor().Elements.Count(), 1);
-  EXPECT_NE(dynamic_cast<TPrinterLine*>(&editor().Elements.Items(0)), nullptr);
+  EXPECT_EQ(editor().Template.Settings.YSize, 400);
+  EXPECT_EQ(editor().Template.Settings.Distance, 40);
+  EXPECT_EQ(editor().Template.Settings.MarginLeft, 8);
+  EXPECT_EQ(editor().Template.Settings.Brightness, 5);
+  ASSERT_EQ(editor().Template.Elements.Count(), 1);
+  EXPECT_NE(dynamic_cast<TPrinterLine*>(&editor().Template.Elements.Items(0)), nullptr);
   EXPECT_EQ(main().PageEditor1->height(), 400);
 }
 
@@ -79,8 +79,8 @@ TEST_F(TabConversionTest, TextThatDoesNotReadKeepsBothViews) {
   // Still on "Edit", the typed text untouched, the drawing as it was.
   EXPECT_EQ(main().PageControl1->currentWidget(), main().tsEditor);
   EXPECT_EQ(MemoLines(), bad);
-  ASSERT_EQ(editor().Elements.Count(), 1);
-  EXPECT_EQ(editor().Elements.Items(0).X, 16);
+  ASSERT_EQ(editor().Template.Elements.Count(), 1);
+  EXPECT_EQ(editor().Template.Elements.Items(0).X, 16);
   EXPECT_EQ(main().eTName->text(), "Untitled");
   ASSERT_EQ(host_->boxes.size(), 1u);
   EXPECT_EQ(host_->boxes[0].kind, TQtHost::TBoxKind::Error);
@@ -93,7 +93,7 @@ TEST_F(TabConversionTest, TextThatDoesNotReadKeepsBothViews) {
   ToDraw();
   EXPECT_EQ(main().PageControl1->currentWidget(), main().tsGEditor);
   EXPECT_EQ(main().eTName->text(), "GOOD");
-  EXPECT_EQ(editor().Elements.Count(), 1);
+  EXPECT_EQ(editor().Template.Elements.Count(), 1);
 }
 
 TEST_F(TabConversionTest, LeavingThePagesForAnotherControlCarriesTheTypedText) {
@@ -105,7 +105,7 @@ TEST_F(TabConversionTest, LeavingThePagesForAnotherControlCarriesTheTypedText) {
   main().TreeView1->setFocus();
   EXPECT_EQ(main().PageControl1->currentWidget(), main().tsGEditor);
   EXPECT_EQ(main().eTName->text(), "TYPED");
-  EXPECT_EQ(editor().Elements.Count(), 1);
+  EXPECT_EQ(editor().Template.Elements.Count(), 1);
   // The next visit to "Edit" shows what was typed, read back from the drawing.
   ToEdit();
   EXPECT_EQ(MemoLines().front(), "FS\"TYPED\"");
@@ -126,7 +126,7 @@ TEST_F(TabConversionTest, ClickingTheTabsWithTheFocusInsideAPageKeepsTheDrawing)
     main().mEdit->setFocus();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     ASSERT_EQ(main().PageControl1->currentWidget(), main().tsGEditor);
-    EXPECT_EQ(editor().Elements.Count(), 1);
+    EXPECT_EQ(editor().Template.Elements.Count(), 1);
   }
   EXPECT_TRUE(host_->boxes.empty());
 }
@@ -146,7 +146,7 @@ TEST_F(TabConversionTest, SavingFromEditWritesTheTypedTextAndNewRefreshesIt) {
   main().aNewTemplate->trigger();
   EXPECT_EQ(MemoLines().front(), "FS\"Untitled\"");
   ToDraw();
-  EXPECT_EQ(editor().Elements.Count(), 0);
+  EXPECT_EQ(editor().Template.Elements.Count(), 0);
 }
 
 TEST_F(TabConversionTest, BytesWithoutPrintableFormSurviveTheMemo) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/PngFile.h"
+#include "support/Golden.h"
 #include "support/Shell.h"
 #include "support/TestFiles.h"
 
@@ -85,7 +86,8 @@ TEST_F(RenderTextCli, WritesOneDotPerPixelAtTheRequestedSize) {
   }
 }
 
-// The committed sample picture is what the tool renders for the README's command.
+// The golden pictures (also the README's samples in docs/images) are what the tool renders
+// for the README's commands.
 TEST_F(RenderTextCli, RendersTheSamplePictureOfTheReadme) {
   struct Case {
     std::vector<std::string> options;
@@ -101,8 +103,8 @@ TEST_F(RenderTextCli, RendersTheSamplePictureOfTheReadme) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.insert(args.end(), {"--output", Out("hello.png"), kHello});
     ASSERT_EQ(Run(args), 0) << err_;
-    EXPECT_EQ(LoadPng(Out("hello.png")),
-              LoadPng(std::string(TESSERA_SOURCE_DIR "/docs/images/") + c.golden));
+    testing::ExpectGolden(Out("hello.png"), c.golden,
+                          [](const std::string& path) { return LoadPng(path); });
   }
 }
 

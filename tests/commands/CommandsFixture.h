@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "commands/TemplateText.h"
-#include "editor/PageEditor.h"
 #include "link/CPrinter.h"
-#include "link/PtyPeer.h"
+#include "model/Template.h"
 #include "support/PrivateSettingsTest.h"
+#include "support/PtyPeer.h"
 #include "support/RecordingHost.h"
 
 namespace tessera::testing {
@@ -87,7 +87,7 @@ class CommandsTest : public PrivateSettingsTest {
   }
 
   TRecordingHost host_;
-  TPageEditor editor_;
+  TTemplate label_;
 
  private:
   TCPrinter printer_{TCPrinter::TSettingsMode::Transient};

@@ -33,7 +33,7 @@ const std::optional<TPrintCounts> kOne = TPrintCounts{1, 1};
 struct TCommandCase {
   const char* name;
   // Runs the command; raises when it fails.
-  std::function<void(TCPrinter&, TPageEditor&, const std::string& dir)> run;
+  std::function<void(TCPrinter&, TTemplate&, const std::string& dir)> run;
   // Texts that would claim success.
   std::vector<std::string> success;
 };
@@ -49,57 +49,57 @@ void Printed(TPrintOutcome outcome) {
 const std::vector<TCommandCase>& CommandTable() {
   static const std::vector<TCommandCase> commands = {
       {"store",
-       [](TCPrinter& p, TPageEditor& e, const std::string&) { StoreTemplate(p, e, "FORM"); },
+       [](TCPrinter& p, TTemplate& e, const std::string&) { StoreTemplate(p, e, "FORM"); },
        {"1:Saved to printer."}},
       {"print",
-       [](TCPrinter& p, TPageEditor& e, const std::string&) {
+       [](TCPrinter& p, TTemplate& e, const std::string&) {
          Printed(PrintTemplate(
              p, e, nullptr, [] { return kOne; }, Values()));
        },
        {"1:Printed."}},
       {"print stored form",
-       [](TCPrinter& p, TPageEditor&, const std::string&) {
+       [](TCPrinter& p, TTemplate&, const std::string&) {
          Printed(PrintStoredForm(
              p, "FORM", [] { return kOne; }, Values()));
        },
        {"1:Printed."}},
       {"set active",
-       [](TCPrinter& p, TPageEditor&, const std::string&) {
+       [](TCPrinter& p, TTemplate&, const std::string&) {
          if (!SetActiveForm(p, "FORM")) throw ETessera("the printer refused the command");
        },
        {}},
       {"delete form",
-       [](TCPrinter& p, TPageEditor&, const std::string&) {
+       [](TCPrinter& p, TTemplate&, const std::string&) {
          if (!DeleteStoredObject(p, TPrinterFileInfo::kForm, "FORM"))
            throw ETessera("the printer refused the command");
        },
        {}},
       {"load stored form",
-       [](TCPrinter& p, TPageEditor& e, const std::string&) { LoadStoredForm(p, e, "FORM"); },
+       [](TCPrinter& p, TTemplate& e, const std::string&) { LoadStoredForm(p, e, "FORM"); },
        {}},
       {"list",
-       [](TCPrinter& p, TPageEditor&, const std::string&) {
+       [](TCPrinter& p, TTemplate&, const std::string&) {
          const TPrinterInventory inventory = ReadPrinterInventory(p);
          if (!inventory.Ok) throw ETessera(inventory.Failure);
        },
        {}},
       {"upload graphic",
-       [](TCPrinter& p, TPageEditor&, const std::string&) {
+       [](TCPrinter& p, TTemplate&, const std::string&) {
          UploadGraphic(p, "LOGO", testing::OneBitPcx(testing::NoisePicture(16, 8, 1)), kNoPanel);
        },
        {}},
       {"save graphic",
-       [](TCPrinter& p, TPageEditor&, const std::string& dir) {
+       [](TCPrinter& p, TTemplate&, const std::string& dir) {
          SaveGraphic(p, "LOGO", dir + "/LOGO.PCX", 1);
        },
        {"1:Import complete."}},
       {"set clock",
-       [](TCPrinter& p, TPageEditor&, const std::string&) {
+       [](TCPrinter& p, TTemplate&, const std::string&) {
          SetPrinterClock(p, "TS12,13,26,10,30,00");
        },
        {}},
       {"switch query",
-       [](TCPrinter& p, TPageEditor&, const std::string&) { p.FirstDipSwitchIsZero(); },
+       [](TCPrinter& p, TTemplate&, const std::string&) { p.FirstDipSwitchIsZero(); },
        {}},
   };
   return commands;
@@ -130,9 +130,9 @@ class FaultModesTest : public testing::CommandsTest,
     TVirtualPrinter sound(options);
     sound.Start();
     TCPrinter& link = Link(sound.DevicePath());
-    TPageEditor editor;
-    ReadTemplateInto(editor, TemplateTextOf(TemplateLines("FORM", 2)));
-    StoreTemplate(link, editor, "FORM");
+    TTemplate label;
+    ReadTemplateInto(label, TemplateTextOf(TemplateLines("FORM", 2)));
+    StoreTemplate(link, label, "FORM");
     UploadGraphic(link, "LOGO", testing::OneBitPcx(testing::NoisePicture(24, 8, 2)), kNoPanel);
     sound.Stop();
     return prepared_;
@@ -166,11 +166,11 @@ class FaultModesTest : public testing::CommandsTest,
     TCPrinter& link = StartWith(fault);
     const std::string dir = Dir();
     WriteFileAtomically(dir + "/LOGO.PCX", "the user's picture");
-    ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("FORM", 2)));
-    const std::string before = TemplateText(editor_);
+    ReadTemplateInto(label_, TemplateTextOf(TemplateLines("FORM", 2)));
+    const std::string before = TemplateText(label_);
     host_.status.clear();
     try {
-      command.run(link, editor_, dir);
+      command.run(link, label_, dir);
       ADD_FAILURE() << "reported success";
     } catch (const ETessera& e) {
       EXPECT_GT(std::string(e.what()).size(), 10u) << "a message that says why";
@@ -180,12 +180,12 @@ class FaultModesTest : public testing::CommandsTest,
           << text;
     }
     EXPECT_EQ(ReadFile(dir + "/LOGO.PCX"), "the user's picture");
-    EXPECT_EQ(TemplateText(editor_), before);
+    EXPECT_EQ(TemplateText(label_), before);
     EXPECT_TRUE(printer_->PrintedFiles().empty());
     EXPECT_TRUE(link.ShowErrors);
   }
 
-  TPageEditor editor_;
+  TTemplate label_;
   std::unique_ptr<TVirtualPrinter> printer_;
   std::string prepared_;
 };
@@ -195,8 +195,8 @@ TEST_F(FaultModesTest, ASoundPrinterTakesEveryCommand) {
   for (const TCommandCase& command : CommandTable()) {
     SCOPED_TRACE(command.name);
     TCPrinter& link = StartWith([](TVirtualPrinterOptions&) {});
-    ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("FORM", 2)));
-    EXPECT_NO_THROW(command.run(link, editor_, Dir()));
+    ReadTemplateInto(label_, TemplateTextOf(TemplateLines("FORM", 2)));
+    EXPECT_NO_THROW(command.run(link, label_, Dir()));
   }
 }
 

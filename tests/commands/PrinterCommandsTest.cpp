@@ -37,7 +37,7 @@ std::string Sent(const std::vector<std::string>& lines) {
 class PrinterCommandsTest : public testing::CommandsTest {
  protected:
   void Load(const std::vector<std::string>& lines) {
-    ReadTemplateInto(editor_, TemplateTextOf(lines));
+    ReadTemplateInto(label_, TemplateTextOf(lines));
   }
 };
 
@@ -48,13 +48,13 @@ TEST_F(PrinterCommandsTest, StoreSendsTheSwitchQueryFkThenEveryLineFromFsToFe) {
   lines.insert(lines.end() - 1, "A16,96,0,2,1,1,N,\"\xC0\xFF\"");
   Load(lines);
 
-  EXPECT_EQ(StoreTemplate(Link(peer.DevicePath()), editor_, "BOX"), 0);
+  EXPECT_EQ(StoreTemplate(Link(peer.DevicePath()), label_, "BOX"), 0);
 
   std::vector<std::string> expected = TemplateLines("BOX", 1);
   expected.insert(expected.end() - 1, "A16,96,0,2,1,1,N,\"\x80\xBF\"");
   // The form listing comes before "FK", so nothing is deleted that cannot be replaced.
   EXPECT_EQ(peer.Received(), "o\r\nFI\r\n\r\nFK\"BOX\"\r\n\r\n" + Sent(expected));
-  EXPECT_EQ(editor_.GetFormName(), "BOX");
+  EXPECT_EQ(label_.Settings.Name, "BOX");
   EXPECT_TRUE(StatusShown("Saving to printer ..."));
   EXPECT_EQ(host_.status.back(), "1:Saved to printer.");
 }
@@ -70,7 +70,7 @@ TEST_F(PrinterCommandsTest, RefusedLinesMakeTheStoreFailWithTheirAnswers) {
   TCPrinter& printer = Link(peer.DevicePath());
 
   try {
-    StoreTemplate(printer, editor_, "T");
+    StoreTemplate(printer, label_, "T");
     FAIL() << "a refused line reported as stored";
   } catch (const ETessera& e) {
     // One failure naming each refused line with the printer's answer; never the FK error.
@@ -94,19 +94,19 @@ TEST_F(PrinterCommandsTest, FirstDipSwitchAtZeroSendsLabelLengthZeroAndKeepsTheT
     Load(TemplateLines("T", 1, 560));
     const std::string q_sent = dip == '0' ? "\r\nQ0,40\r\n" : "\r\nQ560,40\r\n";
 
-    StoreTemplate(Link(peer.DevicePath()), editor_, "T");
+    StoreTemplate(Link(peer.DevicePath()), label_, "T");
     EXPECT_NE(peer.Received().find(q_sent), std::string::npos);
-    EXPECT_EQ(editor_.Settings.YSize, 560);
+    EXPECT_EQ(label_.Settings.YSize, 560);
 
     peer.ClearReceived();
-    PrintTemplate(Link(peer.DevicePath()), editor_, nullptr, Counts(1, 1), kNoValues);
+    PrintTemplate(Link(peer.DevicePath()), label_, nullptr, Counts(1, 1), kNoValues);
     EXPECT_NE(peer.Received().find(q_sent), std::string::npos);
-    EXPECT_EQ(editor_.Settings.YSize, 560);
+    EXPECT_EQ(label_.Settings.YSize, 560);
 
     // The text of the "Edit" view gets the same treatment.
     peer.ClearReceived();
     const std::vector<std::string> memo = TemplateLines("T", 1, 560);
-    PrintTemplate(Link(peer.DevicePath()), editor_, &memo, Counts(1, 1), kNoValues);
+    PrintTemplate(Link(peer.DevicePath()), label_, &memo, Counts(1, 1), kNoValues);
     EXPECT_NE(peer.Received().find(q_sent), std::string::npos);
   }
 }
@@ -116,7 +116,7 @@ TEST_F(PrinterCommandsTest, PrintUploadsNAndTheLinesBetweenFsAndFeThenPrints) {
   Load(TemplateLines("T", 2));
   host_.status.clear();
 
-  EXPECT_EQ(PrintTemplate(Link(peer.DevicePath()), editor_, nullptr, Counts(3, 2), kNoValues),
+  EXPECT_EQ(PrintTemplate(Link(peer.DevicePath()), label_, nullptr, Counts(3, 2), kNoValues),
             TPrintOutcome::Printed);
 
   std::string expected = "o\r\nN\r\n";
@@ -135,7 +135,7 @@ TEST_F(PrinterCommandsTest, PrintSendsTheEditViewTextNotTheDrawing) {
   std::vector<std::string> memo = TemplateLines("T", 1);
   memo[memo.size() - 2] = "A16,200,0,2,1,1,N,\"TYPED\"";
 
-  PrintTemplate(Link(peer.DevicePath()), editor_, &memo, Counts(1, 1), kNoValues);
+  PrintTemplate(Link(peer.DevicePath()), label_, &memo, Counts(1, 1), kNoValues);
 
   EXPECT_NE(peer.Received().find("\"TYPED\""), std::string::npos);
   EXPECT_EQ(peer.Received().find("\"LINE 1\""), std::string::npos);
@@ -146,7 +146,7 @@ TEST_F(PrinterCommandsTest, AnEditViewTextThatDoesNotReadIsNotSent) {
   std::vector<std::string> memo = TemplateLines("T", 1);
   memo[4] = "Qlong,40";
   try {
-    PrintTemplate(Link(peer.DevicePath()), editor_, &memo, Counts(1, 1), kNoValues);
+    PrintTemplate(Link(peer.DevicePath()), label_, &memo, Counts(1, 1), kNoValues);
     FAIL() << "printed a text that does not read";
   } catch (const ETemplateReadError& e) {
     EXPECT_EQ(e.Line(), 5);
@@ -171,7 +171,7 @@ TEST_F(PrinterCommandsTest, CountsOutsideOneTo255BecomeOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     peer.ClearReceived();
-    PrintTemplate(Link(peer.DevicePath()), editor_, nullptr, Counts(c.copies, c.duplicates),
+    PrintTemplate(Link(peer.DevicePath()), label_, nullptr, Counts(c.copies, c.duplicates),
                   kNoValues);
     const std::string received = peer.Received();
     EXPECT_EQ(received.substr(received.rfind("?\r\n") + 3), std::string(c.command) + "\r\n");
@@ -196,7 +196,7 @@ TEST_F(PrinterCommandsTest, WarnsBeforeUploadingMoreThanFiftyLines) {
     THost host;
     Load(TemplateLines("T", total - 7));
     ASSERT_EQ(testing::TemplateLines("T", total - 7).size(), static_cast<size_t>(total));
-    PrintTemplate(Link(peer.DevicePath()), editor_, nullptr, Counts(1, 1), kNoValues);
+    PrintTemplate(Link(peer.DevicePath()), label_, nullptr, Counts(1, 1), kNoValues);
     if (total == 52) {
       EXPECT_EQ(host.messages, std::vector<std::string>{kLongUploadWarning});
       EXPECT_EQ(host.uploaded_when_shown, 0);
@@ -210,13 +210,13 @@ TEST_F(PrinterCommandsTest, CancelledPrintSendsNothing) {
   TPtyPeer peer(ScriptedPrinter([](const std::string& line) { return AcceptAll(line); }));
   Load(TemplateLines("T", 1, 560));
   const TCountsSource cancel = [] { return std::optional<TPrintCounts>(); };
-  EXPECT_EQ(PrintTemplate(Link(peer.DevicePath()), editor_, nullptr, cancel, kNoValues),
+  EXPECT_EQ(PrintTemplate(Link(peer.DevicePath()), label_, nullptr, cancel, kNoValues),
             TPrintOutcome::Cancelled);
   EXPECT_EQ(PrintStoredForm(Link(peer.DevicePath()), "T", cancel, kNoValues),
             TPrintOutcome::Cancelled);
   EXPECT_EQ(peer.Received(), "");
   EXPECT_EQ(host_.status.back(), "1:Print cancelled.");
-  EXPECT_EQ(editor_.Settings.YSize, 560);
+  EXPECT_EQ(label_.Settings.YSize, 560);
 }
 
 // A printer that asks for two variables after "?" and then shows its prompt.
@@ -303,20 +303,20 @@ TEST_F(PrinterCommandsTest, NamesThePrinterCannotQuoteAreRefusedBeforeAnythingIs
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     try {
-      StoreTemplate(printer, editor_, name);
+      StoreTemplate(printer, label_, name);
       FAIL() << "stored";
     } catch (const ETessera& e) {
       if (name.empty()) {
         EXPECT_STREQ(e.what(), kBlankTemplateName);
       }
     }
-    EXPECT_THROW(LoadStoredForm(printer, editor_, name), ETessera);
+    EXPECT_THROW(LoadStoredForm(printer, label_, name), ETessera);
     EXPECT_THROW(PrintStoredForm(printer, name, Counts(1, 1), kNoValues), ETessera);
     EXPECT_THROW(SetActiveForm(printer, name), ETessera);
     EXPECT_THROW(DeleteStoredObject(printer, TPrinterFileInfo::kGraphic, name), ETessera);
   }
   EXPECT_EQ(peer.Received(), "");
-  EXPECT_EQ(editor_.GetFormName(), "T");
+  EXPECT_EQ(label_.Settings.Name, "T");
   EXPECT_TRUE(host_.status.empty());
 }
 
@@ -340,9 +340,9 @@ TEST_F(PrinterCommandsTest, ALoadedFormThatDoesNotReadLeavesTheTemplateAlone) {
     SCOPED_TRACE(c.answer);
     TPtyPeer peer(ScriptedPrinter([&c](const std::string&) { return c.answer; }));
     Load(TemplateLines("KEEP", 2));
-    const std::string before = TemplateText(editor_);
+    const std::string before = TemplateText(label_);
     try {
-      LoadStoredForm(Link(peer.DevicePath()), editor_, "BAD");
+      LoadStoredForm(Link(peer.DevicePath()), label_, "BAD");
       FAIL() << "loaded";
     } catch (const ETemplateReadError& e) {
       EXPECT_EQ(e.Line(), c.line);
@@ -351,7 +351,7 @@ TEST_F(PrinterCommandsTest, ALoadedFormThatDoesNotReadLeavesTheTemplateAlone) {
     } catch (const ETessera& e) {
       EXPECT_EQ(c.line, 0) << e.what();
     }
-    EXPECT_EQ(TemplateText(editor_), before);
+    EXPECT_EQ(TemplateText(label_), before);
   }
 }
 
@@ -359,7 +359,7 @@ TEST_F(PrinterCommandsTest, AStoreThatCannotReachThePrinterSaysSo) {
   Load(TemplateLines("T", 1, 560));
   TCPrinter& printer = Link(Dir() + "/no-such-device");
   try {
-    StoreTemplate(printer, editor_, "T");
+    StoreTemplate(printer, label_, "T");
     FAIL() << "stored";
   } catch (const ETessera& e) {
     EXPECT_NE(std::string(e.what()).find("Error opening"), std::string::npos) << e.what();
@@ -367,9 +367,9 @@ TEST_F(PrinterCommandsTest, AStoreThatCannotReachThePrinterSaysSo) {
   }
   EXPECT_EQ(host_.status.back(), "1:Saving to printer failed.");
   EXPECT_FALSE(StatusShown("Saved to printer."));
-  EXPECT_EQ(editor_.Settings.YSize, 560);
+  EXPECT_EQ(label_.Settings.YSize, 560);
 
-  EXPECT_THROW(PrintTemplate(printer, editor_, nullptr, Counts(1, 1), kNoValues), ETessera);
+  EXPECT_THROW(PrintTemplate(printer, label_, nullptr, Counts(1, 1), kNoValues), ETessera);
   EXPECT_EQ(host_.status.back(), "1:Printing failed.");
   EXPECT_FALSE(StatusShown("Printed."));
 }
@@ -380,9 +380,9 @@ TEST_F(PrinterCommandsTest, AStoreCutOffAfterFkRestoresShowErrorsAndFails) {
   peer.HangUpAfter(std::string("o\r\nFK\"T\"\r\n\r\n").size());
   Load(TemplateLines("T", 1, 560));
   TCPrinter& printer = Link(peer.DevicePath());
-  EXPECT_THROW(StoreTemplate(printer, editor_, "T"), ETessera);
+  EXPECT_THROW(StoreTemplate(printer, label_, "T"), ETessera);
   EXPECT_TRUE(printer.ShowErrors);
-  EXPECT_EQ(editor_.Settings.YSize, 560);
+  EXPECT_EQ(label_.Settings.YSize, 560);
   EXPECT_EQ(host_.status.back(), "1:Saving to printer failed.");
 }
 

@@ -1,4 +1,4 @@
-// Template text in and out of the editor: files, the checked read, and the small pieces
+// Template text in and out of a template: files, the checked read, and the small pieces
 // the printer commands are built from.
 
 #include <gtest/gtest.h>
@@ -25,14 +25,14 @@ using testing::TemplateTextOf;
 class TemplateFilesTest : public testing::CommandsTest {};
 
 TEST_F(TemplateFilesTest, SavedFileIsTheTemplateTextAndOpensToTheSameDrawing) {
-  ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("Untitled", 2)));
+  ReadTemplateInto(label_, TemplateTextOf(TemplateLines("Untitled", 2)));
   const std::string path = Dir() + "/label.txt";
 
-  SaveTemplateFile(editor_, path, "Untitled");
+  SaveTemplateFile(label_, path, "Untitled");
   const std::string saved = ReadFile(path);
   EXPECT_EQ(saved, TemplateTextOf(TemplateLines("Untitled", 2)));
 
-  TPageEditor reopened;
+  TTemplate reopened;
   EXPECT_EQ(OpenTemplateFile(reopened, path), "Untitled");
   EXPECT_EQ(reopened.Elements.Count(), 2);
   EXPECT_EQ(TemplateText(reopened), saved);
@@ -41,14 +41,14 @@ TEST_F(TemplateFilesTest, SavedFileIsTheTemplateTextAndOpensToTheSameDrawing) {
 TEST_F(TemplateFilesTest, SavingTakesTheNameGivenAndReplacesAnOldFile) {
   const std::string path = Dir() + "/label.txt";
   WriteFileAtomically(path, "old contents that are longer than the new template text ...\r\n");
-  SaveTemplateFile(editor_, path, "NEW");
+  SaveTemplateFile(label_, path, "NEW");
   EXPECT_EQ(ReadFile(path).rfind("FS\"NEW\"\r\n", 0), 0u);
-  EXPECT_EQ(editor_.GetFormName(), "NEW");
+  EXPECT_EQ(label_.Settings.Name, "NEW");
 }
 
 TEST_F(TemplateFilesTest, SavingIntoAMissingFolderFailsAndCreatesNothing) {
   const std::string path = Dir() + "/missing/label.txt";
-  EXPECT_THROW(SaveTemplateFile(editor_, path, "T"), ETessera);
+  EXPECT_THROW(SaveTemplateFile(label_, path, "T"), ETessera);
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/missing"));
 }
 
@@ -61,8 +61,8 @@ TEST_F(TemplateFilesTest, AFileThatDoesNotReadLeavesTheTemplateAndSaysWhere) {
       {5, "Q40O,40"},
       {8, "A16,x,0,2,1,1,N,\"B\""},
   };
-  ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("KEEP", 3)));
-  const std::string before = TemplateText(editor_);
+  ReadTemplateInto(label_, TemplateTextOf(TemplateLines("KEEP", 3)));
+  const std::string before = TemplateText(label_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<std::string> lines = TemplateLines("BAD", 3);
@@ -70,7 +70,7 @@ TEST_F(TemplateFilesTest, AFileThatDoesNotReadLeavesTheTemplateAndSaysWhere) {
     const std::string path = Dir() + "/bad.txt";
     WriteFileAtomically(path, TemplateTextOf(lines));
     try {
-      OpenTemplateFile(editor_, path);
+      OpenTemplateFile(label_, path);
       FAIL() << "opened";
     } catch (const ETemplateReadError& e) {
       EXPECT_EQ(e.Line(), c.line);
@@ -80,30 +80,30 @@ TEST_F(TemplateFilesTest, AFileThatDoesNotReadLeavesTheTemplateAndSaysWhere) {
           << message;
       EXPECT_NE(message.find(c.text), std::string::npos) << message;
     }
-    EXPECT_EQ(TemplateText(editor_), before);
+    EXPECT_EQ(TemplateText(label_), before);
   }
 }
 
 TEST_F(TemplateFilesTest, AMissingFileLeavesTheTemplate) {
-  ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("KEEP", 1)));
-  EXPECT_THROW(OpenTemplateFile(editor_, Dir() + "/absent.txt"), EInOutError);
-  EXPECT_EQ(editor_.GetFormName(), "KEEP");
-  EXPECT_EQ(editor_.Elements.Count(), 1);
+  ReadTemplateInto(label_, TemplateTextOf(TemplateLines("KEEP", 1)));
+  EXPECT_THROW(OpenTemplateFile(label_, Dir() + "/absent.txt"), EInOutError);
+  EXPECT_EQ(label_.Settings.Name, "KEEP");
+  EXPECT_EQ(label_.Elements.Count(), 1);
 }
 
 TEST_F(TemplateFilesTest, NewTemplateOnlyWhenConfirmed) {
-  ReadTemplateInto(editor_, TemplateTextOf(TemplateLines("KEEP", 1, 560)));
+  ReadTemplateInto(label_, TemplateTextOf(TemplateLines("KEEP", 1, 560)));
   host_.confirm_answer = TConfirmResult::No;
-  EXPECT_FALSE(BeginNewTemplate(editor_));
-  EXPECT_EQ(editor_.Elements.Count(), 1);
+  EXPECT_FALSE(BeginNewTemplate(label_));
+  EXPECT_EQ(label_.Elements.Count(), 1);
 
   host_.confirm_answer = TConfirmResult::Yes;
-  EXPECT_TRUE(BeginNewTemplate(editor_));
+  EXPECT_TRUE(BeginNewTemplate(label_));
   EXPECT_EQ(host_.confirms,
             (std::vector<std::string>{"Begin new template ?", "Begin new template ?"}));
-  EXPECT_EQ(editor_.Elements.Count(), 0);
-  EXPECT_EQ(editor_.GetFormName(), "Untitled");
-  EXPECT_EQ(editor_.Settings.YSize, 400);
+  EXPECT_EQ(label_.Elements.Count(), 0);
+  EXPECT_EQ(label_.Settings.Name, "Untitled");
+  EXPECT_EQ(label_.Settings.YSize, 400);
 }
 
 TEST(TemplateLinesTest, SplitsAtEveryKindOfLineEnd) {

@@ -65,7 +65,7 @@ class VirtualPrinterCommandsTest : public testing::CommandsTest {
   }
 
   void Load(const std::vector<std::string>& lines) {
-    ReadTemplateInto(editor_, TemplateTextOf(lines));
+    ReadTemplateInto(label_, TemplateTextOf(lines));
   }
 
   std::unique_ptr<TVirtualPrinter> printer_;
@@ -75,7 +75,7 @@ TEST_F(VirtualPrinterCommandsTest, AStoredTemplateIsListedAndLoadsBackAsTheSameT
   TCPrinter& link = Start();
   Load(TemplateLines("Untitled", 2, 560));
 
-  ASSERT_EQ(StoreTemplate(link, editor_, "TWO"), 0);
+  ASSERT_EQ(StoreTemplate(link, label_, "TWO"), 0);
   EXPECT_EQ(host_.status.back(), "1:Saved to printer.");
   const std::vector<std::string> commands = Commands();
   ASSERT_GE(commands.size(), 4u);
@@ -90,9 +90,9 @@ TEST_F(VirtualPrinterCommandsTest, AStoredTemplateIsListedAndLoadsBackAsTheSameT
   EXPECT_EQ(Names(inventory.Forms), std::vector<std::string>{"TWO"});
   EXPECT_GT(inventory.Forms[0].Size, 0);
 
-  TPageEditor loaded;
+  TTemplate loaded;
   EXPECT_EQ(LoadStoredForm(link, loaded, "TWO"), "TWO");
-  EXPECT_EQ(TemplateText(loaded), TemplateText(editor_));
+  EXPECT_EQ(TemplateText(loaded), TemplateText(label_));
   EXPECT_EQ(loaded.Elements.Count(), 2);
 }
 
@@ -100,9 +100,9 @@ TEST_F(VirtualPrinterCommandsTest, FirstDipSwitchAtZeroStoresLabelLengthZero) {
   TCPrinter& link = Start("00000000");
   Load(TemplateLines("LEN", 1, 560));
 
-  StoreTemplate(link, editor_, "LEN");
+  StoreTemplate(link, label_, "LEN");
 
-  EXPECT_EQ(editor_.Settings.YSize, 560);
+  EXPECT_EQ(label_.Settings.YSize, 560);
   link.SendCommand("FI\"LEN\"\r\n");
   EXPECT_NE(link.Answer.find("\r\nQ0,40\r\n"), std::string::npos) << link.Answer;
 }
@@ -119,8 +119,7 @@ TEST_F(VirtualPrinterCommandsTest, PrintingStepsTheCounterFromSetToSet) {
     return std::optional<std::string>("7");
   };
 
-  EXPECT_EQ(PrintTemplate(link, editor_, nullptr, Counts(3, 2), start_at_7),
-            TPrintOutcome::Printed);
+  EXPECT_EQ(PrintTemplate(link, label_, nullptr, Counts(3, 2), start_at_7), TPrintOutcome::Printed);
 
   EXPECT_EQ(prompts.size(), 1u);
   const std::vector<std::string> printed = printer_->PrintedFiles();
@@ -142,7 +141,7 @@ TEST_F(VirtualPrinterCommandsTest, AStoredFormPrintsWithTheValuesGiven) {
       "FS\"VARS\"", "V00,10,N ,\"Name\"",   "D9", "I1", "ZT", "Q120,24",
       "R0,0",       "A16,16,0,3,1,1,N,V00", "FE"};
   Load(lines);
-  ASSERT_EQ(StoreTemplate(link, editor_, "VARS"), 0);
+  ASSERT_EQ(StoreTemplate(link, label_, "VARS"), 0);
   std::vector<std::string> prompts;
   const TValueSource ada = [&](const std::string& prompt) {
     prompts.push_back(prompt);
@@ -176,8 +175,8 @@ TEST_F(VirtualPrinterCommandsTest, AnUploadedGraphicSavesBackToTheSameBytes) {
 TEST_F(VirtualPrinterCommandsTest, DeletingAFormAndAGraphicShrinksTheListing) {
   TCPrinter& link = Start();
   Load(TemplateLines("KEEP", 0));
-  StoreTemplate(link, editor_, "KEEP");
-  StoreTemplate(link, editor_, "GONE");
+  StoreTemplate(link, label_, "KEEP");
+  StoreTemplate(link, label_, "GONE");
   UploadGraphic(link, "PIC", testing::MakePcx(TBitmap(8, 8)), kCommandPanel);
   UploadGraphic(link, "OLD", testing::MakePcx(TBitmap(8, 8)), kCommandPanel);
   TPrinterInventory before = ReadPrinterInventory(link);
@@ -199,7 +198,7 @@ TEST_F(VirtualPrinterCommandsTest, AStoreToAPrinterThatIsGoneIsReportedAsFailed)
   TCPrinter& link = Start();
   printer_->Stop();
   Load(TemplateLines("T", 1));
-  EXPECT_THROW(StoreTemplate(link, editor_, "T"), ETessera);
+  EXPECT_THROW(StoreTemplate(link, label_, "T"), ETessera);
   EXPECT_EQ(host_.status.back(), "1:Saving to printer failed.");
   EXPECT_FALSE(StatusShown("Saved to printer."));
   EXPECT_TRUE(link.ShowErrors);
@@ -215,7 +214,7 @@ class PacedSessionTest : public testing::CommandsTest, public ::testing::WithPar
     CommandsTest::TearDown();
   }
   std::unique_ptr<TVirtualPrinter> printer_;
-  TPageEditor editor_;
+  TTemplate label_;
 };
 
 TEST_P(PacedSessionTest, EveryCommandSucceedsAndRefusalsAreReported) {
@@ -231,8 +230,8 @@ TEST_P(PacedSessionTest, EveryCommandSucceedsAndRefusalsAreReported) {
   const std::vector<std::string> lines = {
       "FS\"VARS\"", "V00,10,N ,\"Name\"",   "D9", "I1", "ZT", "Q120,24",
       "R0,0",       "A16,16,0,3,1,1,N,V00", "FE"};
-  ReadTemplateInto(editor_, TemplateTextOf(lines));
-  ASSERT_EQ(StoreTemplate(link, editor_, "VARS"), 0);
+  ReadTemplateInto(label_, TemplateTextOf(lines));
+  ASSERT_EQ(StoreTemplate(link, label_, "VARS"), 0);
   TBitmap picture(40, 12);
   for (int32_t x = 0; x < 40; x += 2) picture.SetPixel(x, x % 12, clBlack);
   const std::string pcx = testing::MakePcx(picture);
@@ -243,7 +242,7 @@ TEST_P(PacedSessionTest, EveryCommandSucceedsAndRefusalsAreReported) {
   EXPECT_EQ(Names(inventory.Graphics), std::vector<std::string>{"LOGO"});
 
   const TValueSource ada = [](const std::string&) { return std::optional<std::string>("ADA"); };
-  EXPECT_EQ(PrintTemplate(link, editor_, nullptr, Counts(1, 1), ada), TPrintOutcome::Printed);
+  EXPECT_EQ(PrintTemplate(link, label_, nullptr, Counts(1, 1), ada), TPrintOutcome::Printed);
   EXPECT_EQ(PrintStoredForm(link, "VARS", Counts(2, 1), ada), TPrintOutcome::Printed);
   EXPECT_EQ(printer_->PrintedFiles().size(), 3u);
   const std::string saved = Dir() + "/LOGO.PCX";
@@ -253,9 +252,9 @@ TEST_P(PacedSessionTest, EveryCommandSucceedsAndRefusalsAreReported) {
   // A line the printer refuses fails the store, naming the line.
   std::vector<std::string> bad = lines;
   bad[5] = "Q4001,24";
-  ReadTemplateInto(editor_, TemplateTextOf(bad));
+  ReadTemplateInto(label_, TemplateTextOf(bad));
   try {
-    StoreTemplate(link, editor_, "BAD");
+    StoreTemplate(link, label_, "BAD");
     ADD_FAILURE() << "a refused line reported as stored";
   } catch (const ETessera& e) {
     EXPECT_NE(std::string(e.what()).find("Q4001,24 = ERROR"), std::string::npos) << e.what();
@@ -264,9 +263,9 @@ TEST_P(PacedSessionTest, EveryCommandSucceedsAndRefusalsAreReported) {
   // A form too big for the memory is refused before the good copy is deleted.
   std::vector<std::string> big = lines;
   for (int i = 0; i < 700; ++i) big.insert(big.end() - 1, "A16,16,0,3,1,1,N,\"LONG LINE\"");
-  ReadTemplateInto(editor_, TemplateTextOf(big));
-  EXPECT_THROW(StoreTemplate(link, editor_, "VARS"), ETessera);
-  TPageEditor kept;
+  ReadTemplateInto(label_, TemplateTextOf(big));
+  EXPECT_THROW(StoreTemplate(link, label_, "VARS"), ETessera);
+  TTemplate kept;
   EXPECT_EQ(LoadStoredForm(link, kept, "VARS"), "VARS");
 
   EXPECT_TRUE(DeleteStoredObject(link, TPrinterFileInfo::kGraphic, "LOGO"));

@@ -49,7 +49,7 @@ TEST_F(MainWindowWiringTest, StartUpTakesTheStoredPageDefaults) {
   key.WriteInteger("M1", 0);
   key.WriteInteger("M2", 1);
   TProgramWindows windows(std::make_unique<TQtHost>());
-  const TPageSettings& settings = windows.fMain().Editor().Settings;
+  const TPageSettings& settings = windows.fMain().Editor().Template.Settings;
   EXPECT_EQ(settings.YSize, 400);
   EXPECT_EQ(settings.Distance, 24);
   EXPECT_EQ(settings.MarginLeft, 0);
@@ -73,7 +73,7 @@ TEST_F(MainWindowWiringTest, EditingAnElementOpensItsPropertyPage) {
 TEST_F(MainWindowWiringTest, PageSetupAndUploadActionsOpenTheirDialogs) {
   TProgramWindows windows(std::make_unique<TQtHost>());
   TfMain& main = windows.fMain();
-  main.Editor().Settings.YSize = 320;
+  main.Editor().Template.Settings.YSize = 320;
   ASSERT_TRUE(main.aPageSetup->isEnabled());
   AnswerNextDialog<TfPageSetup>([](TfPageSetup& dialog) {
     EXPECT_EQ(dialog.seMX->value(), 40);
@@ -82,7 +82,7 @@ TEST_F(MainWindowWiringTest, PageSetupAndUploadActionsOpenTheirDialogs) {
   });
   main.aPageSetup->trigger();
   EXPECT_TRUE(answered_);
-  EXPECT_EQ(main.Editor().Settings.YSize, 480);
+  EXPECT_EQ(main.Editor().Template.Settings.YSize, 480);
 
   ASSERT_TRUE(main.aUploadGraphic->isEnabled());
   EXPECT_EQ(main.aUploadGraphic->shortcut(), QKeySequence("Ctrl+U"));

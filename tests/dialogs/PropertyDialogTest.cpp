@@ -19,6 +19,7 @@
 #include "image/PcxFixture.h"
 #include "link/CPrinter.h"
 #include "link/Inventory.h"
+#include "model/ElementKinds.h"
 #include "model/PrinterBarCode.h"
 #include "model/PrinterBox.h"
 #include "model/PrinterImage.h"
@@ -117,6 +118,24 @@ TEST_F(PropertyDialogTest, EveryKindReadsBackUnchangedOnOkAndCancelWritesNothing
       EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     EXPECT_EQ(element->EmitLine(""), before) << "OK, page " << c.page;
+  }
+}
+
+// Every kind of the kind table that has a page opens it alone and writes its line back
+// unchanged: a new kind without its page here fails.
+TEST_F(PropertyDialogTest, EveryKindOfTheTableHasItsPage) {
+  for (const TElementKind& kind : ElementKinds()) {
+    if (kind.Page == ppNone) continue;
+    SCOPED_TRACE(kind.Name);
+    TElementPtr element = kind.Create(0, 0);
+    element->ParseLine(kind.Example);
+    const std::string before = element->EmitLine("");
+    TfProp dialog(kind.Page, element.get(), nullptr);
+    EXPECT_EQ(dialog.PageControl1->currentIndex(), kind.Page);
+    EXPECT_TRUE(dialog.PageControl1->isTabVisible(kind.Page));
+    dialog.bOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(element->EmitLine(""), before);
   }
 }
 

@@ -70,7 +70,7 @@ inline std::string ElementLines(TPageEditor& editor) {
 
 inline void SelectIndexes(TPageEditor& editor, const std::vector<int32_t>& indexes) {
   editor.ClearSelection();
-  for (int32_t i : indexes) editor.Elements.Items(i).Selected = true;
+  for (int32_t i : indexes) editor.Template.Elements.Items(i).Selected = true;
 }
 
 class EditorTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/EditorFixture.h"
-#include "editor/GestureScript.h"
+#include "support/GestureScript.h"
 
 namespace tessera::testing {
 namespace {
@@ -29,7 +29,7 @@ class ExtremeValues : public EditorTest, public ::testing::WithParamInterface<co
 TEST_P(ExtremeValues, LineLoadsPaintsAndWritesBackUnchanged) {
   const std::string line = GetParam();
   Load(line);
-  ASSERT_EQ(editor.Elements.Count(), 1);
+  ASSERT_EQ(editor.Template.Elements.Count(), 1);
   EXPECT_EQ(ElementLines(editor), line);
 
   SelectIndexes(editor, {0});
@@ -37,7 +37,7 @@ TEST_P(ExtremeValues, LineLoadsPaintsAndWritesBackUnchanged) {
   // A hover anywhere, then a move of the selection by a drag on empty space, must not
   // disturb an element that lies off the page.
   RunGestureScript(editor, "move 8,8; down L 600,392 shift; move 608,400; up");
-  ASSERT_EQ(editor.Elements.Count(), 1);
+  ASSERT_EQ(editor.Template.Elements.Count(), 1);
   const std::string moved = ElementLines(editor);
   Load(moved);
   EXPECT_EQ(ElementLines(editor), moved);

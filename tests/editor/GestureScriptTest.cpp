@@ -6,8 +6,8 @@
 #include <string>
 
 #include "editor/EditorFixture.h"
-#include "editor/GestureScript.h"
 #include "platform/Errors.h"
+#include "support/GestureScript.h"
 
 namespace tessera::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/EditorFixture.h"
-#include "editor/GestureScript.h"
+#include "support/GestureScript.h"
 
 namespace tessera::testing {
 namespace {

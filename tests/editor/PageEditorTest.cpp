@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editor/EditorFixture.h"
-#include "editor/GestureScript.h"
 #include "model/PrinterAbstract.h"
 #include "platform/Errors.h"
+#include "support/GestureScript.h"
 
 namespace tessera::testing {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 #define LINE "LO160,16,80,0"
 
 TEST_F(EditorTest, StartsWithAnEmptyTemplateAndIdleState) {
-  EXPECT_EQ(editor.Elements.Count(), 0);
+  EXPECT_EQ(editor.Template.Elements.Count(), 0);
   EXPECT_EQ(editor.GetFormName(), "Untitled");
   EXPECT_EQ(editor.Height(), 400);
   EXPECT_EQ(editor.Width(), 608);
@@ -38,7 +38,7 @@ TEST_F(EditorTest, LoadReportsProgressAndPaints) {
   EXPECT_EQ(host.status, (std::vector<std::string>{"1:Generating preview ...", "1:Ready."}));
   EXPECT_EQ(host.process_events, 1);
   EXPECT_EQ(editor.GetFormName(), "LABEL1");
-  EXPECT_EQ(editor.Elements.Count(), 2);
+  EXPECT_EQ(editor.Template.Elements.Count(), 2);
   EXPECT_EQ(view.last_picture.Height(), 240);
 }
 
@@ -46,7 +46,7 @@ TEST_F(EditorTest, FailedLoadKeepsProgressTextAndElementsReadSoFar) {
   TMemoryStream stream(TemplateText(TEXT "|A8,x,0,1,1,1,N,\"B\"|" BOX));
   EXPECT_THROW(editor.LoadFromStream(stream), EConvertError);
   EXPECT_EQ(host.status, (std::vector<std::string>{"1:Generating preview ..."}));
-  EXPECT_EQ(editor.Elements.Count(), 2);
+  EXPECT_EQ(editor.Template.Elements.Count(), 2);
 }
 
 TEST_F(EditorTest, LoadWithoutClearAppends) {
@@ -60,10 +60,10 @@ TEST_F(EditorTest, ClearResetsTemplateButNotTheTool) {
   Load("FS\"OLD\"|Q800,40|R8,8|" TEXT);
   editor.Tool = etBox;
   editor.Clear();
-  EXPECT_EQ(editor.Elements.Count(), 0);
+  EXPECT_EQ(editor.Template.Elements.Count(), 0);
   EXPECT_EQ(editor.GetFormName(), "Untitled");
-  EXPECT_EQ(editor.Settings.YSize, 400);
-  EXPECT_EQ(editor.Settings.MarginLeft, 0);
+  EXPECT_EQ(editor.Template.Settings.YSize, 400);
+  EXPECT_EQ(editor.Template.Settings.MarginLeft, 0);
   EXPECT_EQ(editor.Tool, etBox);
 }
 
@@ -159,7 +159,7 @@ TEST_F(EditorTest, DoubleClickOpensThePropertyPageOfTheKind) {
   Load(TEXT "|" BOX "|" LINE);
   RunGestureScript(editor, "dblclick L 24,16; dblclick L 8,96; dblclick L 200,16");
   ASSERT_EQ(host.edits.size(), 3u);
-  EXPECT_EQ(host.edits[0].element, &editor.Elements.Items(0));
+  EXPECT_EQ(host.edits[0].element, &editor.Template.Elements.Items(0));
   EXPECT_EQ(host.edits[0].page, ppText);
   EXPECT_EQ(host.edits[1].page, ppBox);
   EXPECT_EQ(host.edits[2].page, ppLine);

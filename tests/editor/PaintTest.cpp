@@ -89,7 +89,7 @@ TEST_F(PaintTest, LabelLengthSetsTheHeightAtTheNextPaint) {
   EXPECT_EQ(At(8, 792), clSilver);
   EXPECT_EQ(At(1, 799), clBlack);
 
-  editor.Settings.YSize = 240;
+  editor.Template.Settings.YSize = 240;
   EXPECT_EQ(editor.Picture().Height(), 800);
   editor.Paint();
   EXPECT_EQ(editor.Picture().Height(), 240);
@@ -97,7 +97,7 @@ TEST_F(PaintTest, LabelLengthSetsTheHeightAtTheNextPaint) {
 
 TEST_F(PaintTest, AbsurdLabelLengthIsBoundedAndKept) {
   Load("Q99999999,40|LO0,0,600,20000");
-  EXPECT_EQ(editor.Settings.YSize, 99999999);
+  EXPECT_EQ(editor.Template.Settings.YSize, 99999999);
   EXPECT_EQ(editor.Picture().Height(), TPageEditor::kMaxPaintHeight);
   EXPECT_EQ(At(600, TPageEditor::kMaxPaintHeight - 1 - 8), clWhite);
   TMemoryStream out;
@@ -105,7 +105,7 @@ TEST_F(PaintTest, AbsurdLabelLengthIsBoundedAndKept) {
   EXPECT_NE(out.Bytes().find("Q99999999,40\r\n"), std::string::npos);
 
   Load("Q-16,40|A0,0,0,1,1,1,N,\"X\"");
-  EXPECT_EQ(editor.Settings.YSize, -16);
+  EXPECT_EQ(editor.Template.Settings.YSize, -16);
   EXPECT_EQ(editor.Picture().Height(), 0);
 }
 
@@ -159,7 +159,7 @@ TEST_P(HandlePaint, SelectedElementShowsItsHandles) {
   const TBitmap& p = editor.Picture();
   ASSERT_NE(p, unselected);
 
-  TPrinterAbstract& e = editor.Elements.Items(0);
+  TPrinterAbstract& e = editor.Template.Elements.Items(0);
   std::vector<TPoint> handles;
   std::vector<TPoint> no_handles;
   if (std::string(c.name) == "Line") {

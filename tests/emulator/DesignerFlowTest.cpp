@@ -85,7 +85,7 @@ TEST_F(DesignerFlowTest, PrintedStoredAndLoadedTemplatesAgree) {
     return prompt.find("Order") != std::string::npos ? "4711" : "41";
   };
   auto sets = [] { return std::optional<TPrintCounts>(TPrintCounts{3, 2}); };
-  ASSERT_EQ(PrintTemplate(*link_, editor_, nullptr, sets, values), TPrintOutcome::Printed);
+  ASSERT_EQ(PrintTemplate(*link_, editor_.Template, nullptr, sets, values), TPrintOutcome::Printed);
   ASSERT_EQ(prompts.size(), 2u);
   EXPECT_NE(prompts[0].find("Order?"), std::string::npos) << prompts[0];
   EXPECT_EQ(prompts[1], "Parcel");
@@ -100,7 +100,7 @@ TEST_F(DesignerFlowTest, PrintedStoredAndLoadedTemplatesAgree) {
   EXPECT_TRUE(labels[2] == labels[3]);
 
   // The same template stored and printed from the printer's memory gives the first label.
-  ASSERT_EQ(StoreTemplate(*link_, editor_, "SHIP"), 0);
+  ASSERT_EQ(StoreTemplate(*link_, editor_.Template, "SHIP"), 0);
   auto one = [] { return std::optional<TPrintCounts>(TPrintCounts{1, 1}); };
   ASSERT_EQ(PrintStoredForm(*link_, "SHIP", one, values), TPrintOutcome::Printed);
   files = printer_->PrintedFiles();
@@ -110,7 +110,7 @@ TEST_F(DesignerFlowTest, PrintedStoredAndLoadedTemplatesAgree) {
 
   // Loading it back gives the same template.
   TPageEditor loaded;
-  EXPECT_EQ(LoadStoredForm(*link_, loaded, "SHIP"), "SHIP");
+  EXPECT_EQ(LoadStoredForm(*link_, loaded.Template, "SHIP"), "SHIP");
   TMemoryStream original, again;
   editor_.SaveToStream(original, true);
   loaded.SaveToStream(again, true);

@@ -63,8 +63,9 @@ TEST(PcxInterop, NetpbmOneBitPicturesDecodeDotForDot) {
     TScratchDir dir;
     const auto black = NoisePicture(width, height, static_cast<unsigned>(width * 31 + height));
     WritePbm(dir.Path("in.pbm"), black);
-    ASSERT_EQ(RunShell("ppmtopcx " + dir.Path("in.pbm") + " >" + dir.Path("out.pcx") + " 2>/dev/null"),
-              "");
+    ASSERT_EQ(
+        RunShell("ppmtopcx " + dir.Path("in.pbm") + " >" + dir.Path("out.pcx") + " 2>/dev/null"),
+        "");
     int code = -1;
     const auto bitmap = LoadPCXBitmap(dir.Path("out.pcx"), &code);
     ASSERT_EQ(code, pcxOk);

@@ -126,8 +126,8 @@ TEST(Pcx, PicturesOfOtherThanTwoColoursDecodeButAreRefusedAsBitmaps) {
     SCOPED_TRACE(::testing::Message() << c.planes << " planes of " << c.bits_per_plane);
     TScratchDir dir;
     const TPcxLayout layout = PcxLayout(10, 4, c.bits_per_plane, c.planes);
-    const std::string bytes =
-        PcxHeader(layout) + RleEncode(std::vector<uint8_t>(4 * c.planes * layout.bytes_per_line, 7));
+    const std::string bytes = PcxHeader(layout) + RleEncode(std::vector<uint8_t>(
+                                                      4 * c.planes * layout.bytes_per_line, 7));
     const TLoaded r = Load(dir, bytes);
     ASSERT_EQ(r.code, pcxOk);
     EXPECT_EQ(r.image->BitCount(), c.bit_count);
@@ -301,8 +301,8 @@ TEST(Pcx, DamagedHeadersAreRefusedBeforeAnythingIsAllocated) {
       {"too wide", with([](TPcxLayout& s) { s.xmax = kPcxMaxSide, s.bytes_per_line = 2049; }),
        pcxError},
       {"too high", with([](TPcxLayout& s) { s.ymax = kPcxMaxSide; }), pcxError},
-      {"too many dots", with([](TPcxLayout& s) { s.xmax = s.ymax = 8191, s.bytes_per_line = 1024; }),
-       pcxError},
+      {"too many dots",
+       with([](TPcxLayout& s) { s.xmax = s.ymax = 8191, s.bytes_per_line = 1024; }), pcxError},
       {"widest possible header", with([](TPcxLayout& s) { s.xmin = 0, s.xmax = 65535; }), pcxError},
       {"no planes", with([](TPcxLayout& s) { s.planes = 0; }), pcxError},
       {"five planes", with([](TPcxLayout& s) { s.planes = 5; }), pcxError},
@@ -315,7 +315,8 @@ TEST(Pcx, DamagedHeadersAreRefusedBeforeAnythingIsAllocated) {
       {"most bytes per line allowed",
        with([](TPcxLayout& s) { s.bytes_per_line = 2 + kPcxMaxLineSlack; }), pcxReadError},
       {"largest side allowed",
-       with([](TPcxLayout& s) { s.xmax = kPcxMaxSide - 1, s.bytes_per_line = 2048; }), pcxReadError},
+       with([](TPcxLayout& s) { s.xmax = kPcxMaxSide - 1, s.bytes_per_line = 2048; }),
+       pcxReadError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

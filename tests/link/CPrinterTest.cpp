@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "link/LinkFixture.h"
-#include "link/PtyPeer.h"
 #include "link/ScriptedPort.h"
 #include "platform/SettingsStore.h"
+#include "support/PtyPeer.h"
 
 namespace tessera {
 namespace {

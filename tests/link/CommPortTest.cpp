@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "link/LinkFixture.h"
-#include "link/PtyPeer.h"
+#include "support/PtyPeer.h"
 
 namespace tessera {
 namespace {

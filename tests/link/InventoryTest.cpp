@@ -8,9 +8,9 @@
 #include "link/CPrinter.h"
 #include "link/LinkFixture.h"
 #include "link/Probe.h"
-#include "link/PtyPeer.h"
 #include "platform/Errors.h"
 #include "platform/SettingsStore.h"
+#include "support/PtyPeer.h"
 
 namespace tessera {
 namespace {

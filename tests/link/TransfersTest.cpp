@@ -9,7 +9,7 @@
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
 #include "link/LinkFixture.h"
-#include "link/PtyPeer.h"
+#include "support/PtyPeer.h"
 #include "support/TestFiles.h"
 
 namespace tessera {

@@ -153,24 +153,31 @@ TEST_F(SlotFont, MapsEveryCodeByThePrinterTable) {
   struct Case {
     int code, slot_on, slot_off;
   };
-  const Case cases[] =
-      {
-          {0, 0, 0},        {32, 0, 0},  {33, 1, 1},       {'A', 33, 33},
-          {126, 94, 94},    {127, 0, 0}, {128, 95, 95},    {175, 142, 142},
-          {176, 0, 0},      {191, 0, 0}, {0xA8, 135, 135},  // Windows-1251 Ё has no glyph of its
-                                                            // own
-          {0xC0, 33, 0},                                    // А: the Latin A
-          {0xC1, 174, 0},                                   // Б
-          {0xC3, 175, 0},                                   // Г
-          {0xCD, 40, 0},                                    // Н: the Latin H
-          {0xDF, 194, 0},                                   // Я
-          {0xE0, 65, 143},   // а / first lower-case slot of the printer code page
-          {0xE1, 195, 144},  // б
-          {0xEC, 77, 155},   // м: the Latin m
-          {0xF2, 207, 161},  // т
-          {0xF3, 89, 162},   // у: the Latin y
-          {0xFF, 218, 174},  // я / slot 174 shared with Б
-      };
+  const Case cases[] = {
+      {0, 0, 0},
+      {32, 0, 0},
+      {33, 1, 1},
+      {'A', 33, 33},
+      {126, 94, 94},
+      {127, 0, 0},
+      {128, 95, 95},
+      {175, 142, 142},
+      {176, 0, 0},
+      {191, 0, 0},
+      {0xA8, 135, 135},  // Windows-1251 Ё has no glyph of its
+                         // own
+      {0xC0, 33, 0},     // А: the Latin A
+      {0xC1, 174, 0},    // Б
+      {0xC3, 175, 0},    // Г
+      {0xCD, 40, 0},     // Н: the Latin H
+      {0xDF, 194, 0},    // Я
+      {0xE0, 65, 143},   // а / first lower-case slot of the printer code page
+      {0xE1, 195, 144},  // б
+      {0xEC, 77, 155},   // м: the Latin m
+      {0xF2, 207, 161},  // т
+      {0xF3, 89, 162},   // у: the Latin y
+      {0xFF, 218, 174},  // я / slot 174 shared with Б
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(SlotShown(on, c.code), c.slot_on);

@@ -44,7 +44,7 @@ TPageEditorWidget::TPageEditorWidget(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);  // hovering finds resize handles and selected elements
   setAttribute(Qt::WA_OpaquePaintEvent);
   editor_.SetView(this);
-  setFixedSize(editor_.Width(), editor_.Settings.YSize);
+  setFixedSize(editor_.Width(), editor_.Template.Settings.YSize);
 }
 
 TPageEditorWidget::~TPageEditorWidget() {
@@ -101,9 +101,10 @@ void TPageEditorWidget::mousePressEvent(QMouseEvent* event) {
   TMouseButton button;
   if (!ToEditorButton(event->button(), button)) return;
   const QPoint p = event->position().toPoint();
-  const int32_t before = editor_.Elements.Count();
+  const int32_t before = editor_.Template.Elements.Count();
   editor_.PageMouseDown(button, ShiftOf(event), p.x(), p.y());
-  if (editor_.Elements.Count() > before) emit elementCreated(editor_.Elements.Count() - 1);
+  if (editor_.Template.Elements.Count() > before)
+    emit elementCreated(editor_.Template.Elements.Count() - 1);
 }
 
 void TPageEditorWidget::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -13,13 +13,13 @@
 
 #include <exception>
 
-#include "app/Cp1251.h"
-#include "app/PrinterJob.h"
 #include "link/Probe.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/SerialDevice.h"
+#include "qtsupport/Cp1251.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/Cp1251.h"
+#include "qtsupport/Cp1251.h"
 
 namespace tessera {
 

@@ -9,12 +9,12 @@
 
 #include <exception>
 
-#include "app/Cp1251.h"
-#include "app/PrinterJob.h"
 #include "link/CPrinter.h"
 #include "link/Inventory.h"
 #include "link/widgets/CommSetupDialog.h"
 #include "platform/Host.h"
+#include "qtsupport/Cp1251.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The far end of a kernel pseudo-terminal, played by a test: the program opens the slave
 // device through its serial layer, and a background thread reads what the program sent
-// and answers through a responder function. Shared by the link tests and benchmarks.
+// and answers through a responder function. Shared by the tests and benchmarks.
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-// GoogleTest main for the dialog tests: one QApplication on the offscreen platform.
+// GoogleTest main for the Qt tests: one QApplication on the offscreen platform.
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "app/PrinterJob.h"
+#include "qtsupport/PrinterJob.h"
 
 #include <QApplication>
 #include <QKeyEvent>

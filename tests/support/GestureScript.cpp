@@ -1,9 +1,11 @@
-#include "editor/GestureScript.h"
+#include "support/GestureScript.h"
 
 #include <cctype>
 #include <sstream>
 #include <vector>
 
+#include "editor/EditTools.h"
+#include "model/ElementKinds.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 
@@ -49,15 +51,17 @@ TShiftState ParseModifier(const std::string& token) {
 }
 
 TEditTool ParseTool(const std::string& token) {
+  // Tools are named after the kind they create.
   const std::string t = Lower(token);
-  if (t == "none") return etNone;
-  if (t == "text") return etText;
-  if (t == "barcode") return etBarcode;
-  if (t == "line") return etLine;
-  if (t == "box") return etBox;
-  if (t == "image") return etImage;
-  throw EGestureScript("unknown tool '" + token +
-                       "' (use none, text, barcode, line, box or image)");
+  std::string names;
+  const auto tools = EditTools();
+  for (size_t i = 0; i < tools.size(); ++i) {
+    const TElementKind* kind = FindElementKind(tools[i].Letter);
+    const std::string name = kind ? kind->Name : "none";
+    if (t == name) return tools[i].Tool;
+    names += (i == 0 ? "" : i + 1 == tools.size() ? " or " : ", ") + name;
+  }
+  throw EGestureScript("unknown tool '" + token + "' (use " + names + ")");
 }
 
 // The arguments of a mouse command: an optional button, an optional point, modifiers.

@@ -1,0 +1,36 @@
+#pragma once
+// The page editor's drawing tools: which element kind each one creates and the cursor it
+// shows. Kinds that are drawn by hand have exactly one tool here.
+
+#include <cstdint>
+#include <span>
+
+#include "editor/EditorView.h"
+
+namespace tessera {
+
+enum TEditTool : uint8_t {
+  etNone = 0,
+  etText = 1,
+  etBarcode = 2,
+  etLine = 3,
+  etBox = 4,
+  etImage = 5
+};
+// One more than the last tool; the tool table must have a row for each.
+inline constexpr int kEditToolCount = 6;
+
+struct TEditToolInfo {
+  TEditTool Tool;
+  char Letter;  // the element kind it creates (see ElementKinds), '\0' for none
+  TEditorCursor Cursor;
+};
+
+// Every tool, the selection tool (etNone) first.
+std::span<const TEditToolInfo> EditTools();
+// The row of `tool`, nullptr for a value that names no tool.
+const TEditToolInfo* FindEditTool(TEditTool tool);
+// The tool that creates the kind of `letter`, nullptr when none does.
+const TEditToolInfo* ToolForKind(char letter);
+
+}  // namespace tessera
