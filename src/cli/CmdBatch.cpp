@@ -19,7 +19,6 @@
 #include "commands/BatchPrint.h"
 #include "commands/CsvReader.h"
 #include "commands/TemplateText.h"
-#include "editor/PageEditor.h"
 #include "emulator/LabelRenderer.h"
 #include "emulator/PrinterClock.h"
 #include "emulator/PrinterStore.h"
@@ -265,10 +264,8 @@ bool PrintFormBatch(const TLinkOptions& link, const std::string& name,
   RunBatch(
       link,
       [&](TCPrinter& printer) {
-        TPageEditor editor;
-        LoadStoredForm(printer, editor, name);
         auto label = std::make_unique<TTemplate>();
-        label->LoadFromText(TemplateText(editor));
+        LoadStoredForm(printer, *label, name);
         return label;
       },
       [&](const TTemplate& label) { return Plan(label, options); }, counts);
