@@ -23,7 +23,11 @@ std::string Trimmed(const std::string& s) {
 }
 
 std::string Quoted(const std::string& cp1251) {
-  return "\"" + Windows1251ToUtf8(cp1251) + "\"";
+  // Appended piece by piece: "\"" + std::string&& trips a false -Wrestrict in GCC 12 at -O3.
+  std::string quoted = "\"";
+  quoted += Windows1251ToUtf8(cp1251);
+  quoted += '"';
+  return quoted;
 }
 
 std::string RowPlace(const TCsvRecord& record, size_t row) {
@@ -297,18 +301,19 @@ std::vector<std::string> TBatchLabel::Lines(const TBatchRow& row,
       if ((number = ReferenceNumber(data, i, 'V')) >= 0 && variables_.count(number)) {
         const TField& f = variables_.at(number);
         const auto value = row.Variables.find(number);
-        filled += "\"" +
-                  JustifyField(value == row.Variables.end() ? std::string() : value->second,
-                               f.length, f.align, f.pad, false) +
-                  "\"";
+        // Appended piece by piece: "\"" + std::string&& trips a false -Wrestrict in GCC 12 at -O3.
+        filled += '"';
+        filled += JustifyField(value == row.Variables.end() ? std::string() : value->second,
+                               f.length, f.align, f.pad, false);
+        filled += '"';
         i += 3;
       } else if ((number = ReferenceNumber(data, i, 'C')) >= 0 && counters_.count(number)) {
         const TField& f = counters_.at(number);
         const auto value = counters.find(number);
-        filled += "\"" +
-                  JustifyField(std::to_string(value == counters.end() ? 1 : value->second),
-                               f.length, f.align, f.pad, true) +
-                  "\"";
+        filled += '"';
+        filled += JustifyField(std::to_string(value == counters.end() ? 1 : value->second),
+                               f.length, f.align, f.pad, true);
+        filled += '"';
         i += 3;
       } else {
         filled += data[i++];

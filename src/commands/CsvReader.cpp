@@ -169,18 +169,20 @@ TCsvTable ReadCsv(const std::string& input, TCsvEncoding encoding) {
         size_t k = bad;
         char32_t c = 0;
         const bool invalid = !DecodeUtf8(field, k, c);
+        // The column's name, appended piece by piece: " \"" + std::string&& trips a false
+        // -Wrestrict in GCC 12 at -O3.
+        std::string column;
+        if (!records.empty() && record.Fields.size() < records.front().Fields.size()) {
+          column = " \"";
+          column += Windows1251ToUtf8(records.front().Fields[record.Fields.size()]);
+          column += '"';
+        }
         const std::string where =
-            records.empty()
-                ? Format("line %lld, the header, column %zu", static_cast<long long>(record.Line),
-                         record.Fields.size() + 1)
-                : Format(
-                      "row %zu (line %lld), column %zu%s", records.size(),
-                      static_cast<long long>(record.Line), record.Fields.size() + 1,
-                      record.Fields.size() < records.front().Fields.size()
-                          ? (" \"" +
-                             Windows1251ToUtf8(records.front().Fields[record.Fields.size()]) + "\"")
-                                .c_str()
-                          : "");
+            records.empty() ? Format("line %lld, the header, column %zu",
+                                     static_cast<long long>(record.Line), record.Fields.size() + 1)
+                            : Format("row %zu (line %lld), column %zu%s", records.size(),
+                                     static_cast<long long>(record.Line), record.Fields.size() + 1,
+                                     column.c_str());
         if (invalid) {
           throw ECsvError(where +
                           ": the bytes are not UTF-8 text; if the file is in "
