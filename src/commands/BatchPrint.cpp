@@ -76,23 +76,6 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool Refused(const std::string& answer) {
-  const size_t echo_end = answer.find("\r\n");
-  return answer.find("ERROR", echo_end == std::string::npos ? 0 : echo_end + 2) !=
-         std::string::npos;
-}
-
-std::string Reply(const std::string& answer) {
-  const size_t echo_end = answer.find("\r\n");
-  std::string reply = echo_end == std::string::npos ? answer : answer.substr(echo_end + 2);
-  for (char& c : reply) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '>')) reply.pop_back();
-  reply.erase(0, reply.find_first_not_of(' '));
-  return reply.substr(0, 200);
-}
-
 std::string PrintCommand(const TBatchLabel& label, const TPrintCounts& counts) {
   return Format("P%d,%d", label.HasCounters() ? 1 : counts.Copies, counts.Duplicates);
 }
@@ -371,14 +354,15 @@ TBatchResult PrintBatch(TCPrinter& printer, const TTemplate& tmpl, const TBatchP
         const std::vector<std::string> lines = label.Lines(row, counters);
         printer.UploadForm(lines, label.CodePage(), kNoPanel);
         for (size_t i = 0; i < printer.LineAnswers.size(); ++i) {
-          if (!Refused(printer.LineAnswers[i])) continue;
+          if (!AnswerRefused(printer.LineAnswers[i])) continue;
           throw failed(Format("the printer refused the line \"%s\": %s.",
                               EscapeControlBytes(i < lines.size() ? lines[i] : "").c_str(),
-                              Reply(printer.LineAnswers[i]).c_str()));
+                              AnswerReply(printer.LineAnswers[i]).c_str()));
         }
         printer.SendCommand(print);
-        if (Refused(printer.GetAnswerText())) {
-          throw failed("the printer refused to print: " + Reply(printer.GetAnswerText()) + ".");
+        if (AnswerRefused(printer.GetAnswerText())) {
+          throw failed("the printer refused to print: " + AnswerReply(printer.GetAnswerText()) +
+                       ".");
         }
         for (const std::string& line : lines) result.BytesSent += line.size() + 2;
         result.BytesSent += print.size() + 2;

@@ -50,28 +50,8 @@ std::string Describe(const std::exception& e) {
   return e.what();
 }
 
-// True when the printer answered with an error. The echo of the command is left out: a
-// name may hold the word itself.
-bool Refused(const std::string& answer) {
-  const size_t echo_end = answer.find("\r\n");
-  const size_t from = echo_end == std::string::npos ? 0 : echo_end + 2;
-  return answer.find("ERROR", from) != std::string::npos;
-}
-
 bool Refused(const TCPrinter& printer) {
-  return Refused(printer.Answer);
-}
-
-// The printer's answer without the echo and the prompt, on one line, for messages.
-std::string Reply(const std::string& answer) {
-  const size_t echo_end = answer.find("\r\n");
-  std::string reply = echo_end == std::string::npos ? answer : answer.substr(echo_end + 2);
-  for (char& c : reply) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '>')) reply.pop_back();
-  reply.erase(0, reply.find_first_not_of(' '));
-  return reply.substr(0, 200);
+  return AnswerRefused(printer.Answer);
 }
 
 std::string WithoutLineEnd(std::string line) {
@@ -161,7 +141,7 @@ int StoreTemplate(TCPrinter& printer, TTemplate& label, const std::string& form_
       ReadRawLine(stream, line);
       printer.SendCommand(line, TCPrinter::kDefaultPrompt, code_page);
       if (Refused(printer)) {
-        refusals.push_back(WithoutLineEnd(line) + " = " + Reply(printer.GetAnswerText()));
+        refusals.push_back(WithoutLineEnd(line) + " = " + AnswerReply(printer.GetAnswerText()));
       }
     }
   } catch (const ECancelled&) {
@@ -263,11 +243,11 @@ TPrintOutcome PrintTemplate(TCPrinter& printer, TTemplate& label,
     printer.UploadForm(lines, code_page, kCommandPanel);
     // A label without a refused line would print wrong: nothing is printed.
     for (size_t i = 0; i < printer.LineAnswers.size(); ++i) {
-      if (!Refused(printer.LineAnswers[i])) continue;
-      throw ETessera(
-          Format("the printer refused the line \"%s\": %s. Nothing was printed; "
-                 "correct the line and print again.",
-                 i < lines.size() ? lines[i].c_str() : "", Reply(printer.LineAnswers[i]).c_str()));
+      if (!AnswerRefused(printer.LineAnswers[i])) continue;
+      throw ETessera(Format(
+          "the printer refused the line \"%s\": %s. Nothing was printed; "
+          "correct the line and print again.",
+          i < lines.size() ? lines[i].c_str() : "", AnswerReply(printer.LineAnswers[i]).c_str()));
     }
     AnswerVariablePrompts(printer, ask_value, code_page);
     printer.SendCommand(
@@ -359,7 +339,8 @@ void SetPrinterClock(TCPrinter& printer, const std::string& clock_line) {
     throw ETessera("The printer's clock was not set: " + Describe(e));
   }
   if (Refused(printer)) {
-    throw ETessera("The printer refused the clock setting: " + Reply(printer.GetAnswerText()));
+    throw ETessera("The printer refused the clock setting: " +
+                   AnswerReply(printer.GetAnswerText()));
   }
 }
 

@@ -280,7 +280,7 @@ bool TCPrinter::FirstDipSwitchIsZero() {
   SendCommand("o", kDefaultPrompt, 0);
   // A refusal is no report: guessing "not zero" would send a label length the user's
   // switches did not ask for.
-  if (Answer.find("ERROR", Answer.find("\r\n")) != std::string::npos) {
+  if (AnswerRefused(Answer)) {
     throw ETessera("The printer refused its switch report (\"o\"); check the printer.");
   }
   static const std::string kMarker = "DIP switches: ";
@@ -288,6 +288,23 @@ bool TCPrinter::FirstDipSwitchIsZero() {
   if (at == std::string::npos) return false;
   const std::string digits = Answer.substr(at + kMarker.size(), 10);
   return !digits.empty() && digits[0] == '0';
+}
+
+bool AnswerRefused(const std::string& answer) {
+  const size_t echo_end = answer.find("\r\n");
+  return answer.find("ERROR", echo_end == std::string::npos ? 0 : echo_end + 2) !=
+         std::string::npos;
+}
+
+std::string AnswerReply(const std::string& answer) {
+  const size_t echo_end = answer.find("\r\n");
+  std::string reply = echo_end == std::string::npos ? answer : answer.substr(echo_end + 2);
+  for (char& c : reply) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '>')) reply.pop_back();
+  reply.erase(0, reply.find_first_not_of(' '));
+  return reply.substr(0, 200);
 }
 
 TCPrinter& CPrinter() {

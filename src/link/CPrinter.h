@@ -149,6 +149,12 @@ class TCPrinter {
   TSettingsMode mode_;
 };
 
+// True when the printer answered with an error. The echo of the command is left out: a
+// name or value may hold the word itself.
+bool AnswerRefused(const std::string& answer);
+// The printer's answer without the echo and the prompt, on one line, for messages.
+std::string AnswerReply(const std::string& answer);
+
 // Keeps ShowErrors at a value for a scope and puts the old value back afterwards, also
 // when an exchange fails on the way.
 class TShowErrorsScope {

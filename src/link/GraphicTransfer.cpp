@@ -9,27 +9,6 @@
 
 namespace tessera {
 
-namespace {
-
-// The printer's answer to the last command without the echo, for messages.
-std::string Reply(const std::string& answer) {
-  const size_t echo_end = answer.find("\r\n");
-  std::string reply = echo_end == std::string::npos ? answer : answer.substr(echo_end + 2);
-  for (char& c : reply) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '>')) reply.pop_back();
-  return reply.substr(0, 200);
-}
-
-bool Refused(const std::string& answer) {
-  const size_t echo_end = answer.find("\r\n");
-  return answer.find("ERROR", echo_end == std::string::npos ? 0 : echo_end + 2) !=
-         std::string::npos;
-}
-
-}  // namespace
-
 std::string GraphicNameFromFile(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -51,9 +30,9 @@ void UploadGraphic(TCPrinter& printer, const std::string& name, const std::strin
     TShowErrorsScope quiet(printer, false);
     printer.WriteDataBlock(block, false, panel);
   }
-  if (Refused(printer.Answer)) {
+  if (AnswerRefused(printer.Answer)) {
     throw ETessera(Format("The printer refused the graphic \"%s\": %s", name.c_str(),
-                          Reply(printer.Answer).c_str()));
+                          AnswerReply(printer.Answer).c_str()));
   }
 }
 

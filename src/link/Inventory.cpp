@@ -38,9 +38,7 @@ std::string ReadListing(TCPrinter& printer, uint8_t kind, std::vector<TPrinterFi
   if (printer.Answer.find(command) == std::string::npos) {
     throw ETessera(Format("The printer did not answer \"%s\".", command));
   }
-  const size_t echo_end = printer.Answer.find("\r\n");
-  if (printer.Answer.find("ERROR", echo_end == std::string::npos ? 0 : echo_end) !=
-      std::string::npos) {
+  if (AnswerRefused(printer.Answer)) {
     throw ETessera(Format("The printer refused its \"%s\" listing.", command));
   }
   printer.GetLine();
