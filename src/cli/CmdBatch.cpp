@@ -25,6 +25,7 @@
 #include "link/CPrinter.h"
 #include "model/PrinterImage.h"
 #include "model/Template.h"
+#include "platform/CodePage1251.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
 #include "platform/Stream.h"

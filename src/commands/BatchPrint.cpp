@@ -9,6 +9,7 @@
 #include "link/CommPort.h"
 #include "model/Template.h"
 #include "model/Variables.h"
+#include "platform/CodePage1251.h"
 #include "platform/Convert.h"
 #include "platform/Host.h"
 

@@ -45,10 +45,4 @@ TCsvTable ReadCsv(const std::string& bytes, TCsvEncoding encoding);
 TCsvTable ReadCsvFile(const std::string& path, TCsvEncoding encoding,
                       int64_t max_bytes = 256 * 1024 * 1024);
 
-// UTF-8 to Windows-1251. Returns false and the byte offset of the first character that is
-// not valid UTF-8 or that the code page lacks.
-bool Utf8ToWindows1251(const std::string& utf8, std::string& out, size_t& bad_offset);
-// Windows-1251 to UTF-8 (for messages and file names); the unassigned byte 0x98 becomes U+0098.
-std::string Windows1251ToUtf8(const std::string& bytes);
-
 }  // namespace tessera

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/CsvReader.h"
+#include "platform/CodePage1251.h"
 
 namespace tessera {
 namespace {
