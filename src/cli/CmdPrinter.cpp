@@ -62,12 +62,13 @@ void List(const TLinkOptions& options) {
       std::printf("%s\n", title);
       for (const auto& e : entries) std::printf("  %-10s %6d block(s)\n", e.Name.c_str(), e.Size);
     };
-    print("Graphics", inventory.Graphics);
-    print("Templates", inventory.Forms);
+    // A failed listing prints nothing: empty headings would read as a printer that holds nothing.
     if (!inventory.Ok) {
       throw ETessera("Printer not found ! Check out printer power or communication cable ! (" +
                      inventory.Failure + ")");
     }
+    print("Graphics", inventory.Graphics);
+    print("Templates", inventory.Forms);
     if (!inventory.FreeSpace.empty()) {
       std::printf("%s\n", Format("Free space %s blocks", inventory.FreeSpace.c_str()).c_str());
     }

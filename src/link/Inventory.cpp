@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "link/CPrinter.h"
+#include "link/CommPort.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 
@@ -87,6 +88,9 @@ TPrinterInventory ReadPrinterInventory(TCPrinter& printer) {
     const std::string end = ReadListing(printer, TPrinterFileInfo::kForm, inventory.Forms);
     inventory.FreeSpace = FreeText(printer, end, "FI");
     inventory.Ok = true;
+  } catch (const ECommError& e) {
+    // The device and its reason tell the user which port to check.
+    inventory.Failure = std::string(e.what()) + ": " + e.Detail();
   } catch (const ETessera& e) {
     inventory.Failure = e.what();
   }

@@ -94,13 +94,14 @@ TSerialOpenResult TSerialDevice::Open(const std::string& path, const TSerialLine
   }
   // Non-blocking from the start: a modem line without carrier would otherwise block open.
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // The caller names the device; the reason alone follows it.
   if (fd < 0) {
-    Remember(path.c_str(), errno);
+    last_error_ = std::strerror(errno);
     return TSerialOpenResult::CannotOpen;
   }
   // TIOCEXCL does not hold against root; the advisory lock does, among our own processes.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    Remember(path.c_str(), errno == EWOULDBLOCK ? EBUSY : errno);
+    last_error_ = std::strerror(errno == EWOULDBLOCK ? EBUSY : errno);
     ::close(fd);
     return TSerialOpenResult::CannotOpen;
   }

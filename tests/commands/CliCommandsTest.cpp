@@ -126,12 +126,16 @@ TEST_F(CliCommandsTest, FailuresExitWithAMessageThatSaysWhy) {
       {{"print-form", "NOPE"}, true, "The printer refused to print."},
       {{"load-form", "NOPE"}, true, "The printer sent no form \"NOPE\""},
       {{"store", good_file, "--device", Dir() + "/absent"}, false, "Error opening"},
+      {{"printer", "list", "--device", Dir() + "/absent"},
+       false,
+       "(Error opening: " + Dir() + "/absent: No such file or directory)"},
       {{"print", good_file, "--copies", "0"}, true, "--copies"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.message);
     EXPECT_NE(Run(c.args, c.with_device), 0);
     EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    EXPECT_EQ(out_.find("Templates"), std::string::npos) << out_;
   }
   EXPECT_TRUE(printer_->PrintedFiles().empty());
 }

@@ -1,6 +1,7 @@
 #include "platform/SerialDevice.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +55,8 @@ TEST_F(SerialDeviceTest, MissingOrUnnamedDevicesCannotBeOpened) {
   TSerialDevice device;
   EXPECT_EQ(device.Open("/dev/tessera-no-such-device", {}), TSerialOpenResult::CannotOpen);
   EXPECT_FALSE(device.IsOpen());
-  EXPECT_NE(device.LastError().find("tessera-no-such-device"), std::string::npos);
+  // The reason only: the port names the device once in its own message.
+  EXPECT_EQ(device.LastError(), std::strerror(ENOENT));
   EXPECT_EQ(device.Open("", {}), TSerialOpenResult::CannotOpen);
 }
 
