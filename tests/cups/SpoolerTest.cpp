@@ -296,6 +296,18 @@ class Spooler : public ::testing::Test {
     }
   }
 
+  // The spooler is done with a job once the bytes are out; the printer takes them at its
+  // line speed. Waits until `count` labels are printed, then a little longer, so that one
+  // too many would show.
+  size_t WaitForLabels(size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (printer_->PrintedFiles().size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return printer_->PrintedFiles().size();
+  }
+
   // The labels printed since `from`, as their PNG files' bytes.
   std::vector<std::string> Labels(size_t from = 0) const {
     std::vector<std::string> labels;
@@ -338,6 +350,7 @@ TEST_F(Spooler, TemplateAndDataJobsPrintTheLabelsTheDesignerWould) {
 
   Print("rk31", "-n 2", label);
   Print("rk31", "-o form=ITEM", rows);
+  EXPECT_EQ(WaitForLabels(2 * direct.size()), 2 * direct.size());
   EXPECT_EQ(Labels(direct.size()), direct);
 }
 
@@ -354,7 +367,7 @@ TEST_F(Spooler, ABadRowPrintsNothingAndTheQueueGoesOn) {
   EXPECT_NE(ReadFile(root_ / "log/error_log").find("NOSUCH"), std::string::npos);
   // The queue still takes the next job.
   Print("rk31", "", Write("label.txt", kTemplate));
-  EXPECT_EQ(Labels().size(), 1u);
+  EXPECT_EQ(WaitForLabels(1), 1u);
 }
 
 TEST_F(Spooler, SerialLineQueue) {
@@ -365,7 +378,7 @@ TEST_F(Spooler, SerialLineQueue) {
   ASSERT_EQ(Cli("store " + Quote(Write("item.txt", kForm).string())).status, 0);
   Print("rk31serial", "", Write("label.txt", kTemplate));
   Print("rk31serial", "-o form=ITEM", Write("rows.csv", kRows));
-  EXPECT_EQ(Labels().size(), 4u);
+  EXPECT_EQ(WaitForLabels(4), 4u);
 }
 
 }  // namespace
