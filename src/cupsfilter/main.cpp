@@ -134,9 +134,20 @@ std::string ReadJob(int argc, char** argv) {
   }
 }
 
+const char kTemplateType[] = "application/vnd.norvik-tessera-template";
+
+// The spooler says what the job is; run by hand, form=NAME says it is data.
 bool LooksLikeData(const TJobOptions& job) {
-  const char* type = std::getenv("CONTENT_TYPE");
-  if (type && std::string(type) == kDataType) return true;
+  const std::string type = std::getenv("CONTENT_TYPE") ? std::getenv("CONTENT_TYPE") : "";
+  if (type == kDataType) return true;
+  if (type == kTemplateType) {
+    if (!job.form.empty()) {
+      TSpoolerHost::Say("WARNING", "form=" + Windows1251ToUtf8(job.form) +
+                                       " is for data files; the job is a template and prints "
+                                       "as it stands");
+    }
+    return false;
+  }
   return !job.form.empty();
 }
 

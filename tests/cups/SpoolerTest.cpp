@@ -94,6 +94,11 @@ TEST_F(Filter, TemplateJobIsTheEmittedPrintJob) {
     EXPECT_EQ(run.output.rfind("INFO: ", 0), 0u) << run.output;
     EXPECT_NE(Out().find("P" + std::to_string(copies) + ",1\r\n"), std::string::npos);
   }
+  // A form named for a template job is not followed, and the user is told so.
+  const TRun run = RunFilter("1", "form=ITEM", kTemplate);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("WARNING: form=ITEM is for data files", 0), 0u) << run.output;
+  EXPECT_NE(Out().find("HELLO"), std::string::npos);
 }
 
 TEST_F(Filter, RefusedJobsSayWhyAndSendNothing) {
@@ -335,21 +340,21 @@ TEST_F(Spooler, TemplateAndDataJobsPrintTheLabelsTheDesignerWould) {
   AddQueue("rk31", Network());
   const fs::path label = Write("label.txt", kTemplate);
   const fs::path form = Write("item.txt", kForm);
-  const fs::path rows = Write("rows.csv", kRows);
+  const fs::path rows = Write("rows.csv", "Item" + kRows.substr(kRows.find(',')));
 
   // The same labels printed directly are the reference.
   TRun run = Cli("print " + Quote(label.string()) + " --copies 2");
   ASSERT_EQ(run.status, 0) << run.output;
   run = Cli("store " + Quote(form.string()));
   ASSERT_EQ(run.status, 0) << run.output;
-  run = Cli("print-form ITEM --data " + Quote(rows.string()));
+  run = Cli("print-form ITEM --data " + Quote(rows.string()) + " --map Item=Article");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<std::string> direct = Labels();
   ASSERT_EQ(direct.size(), 5u);
   EXPECT_NE(direct[2], direct[3]);  // each row its own label
 
   Print("rk31", "-n 2", label);
-  Print("rk31", "-o form=ITEM", rows);
+  Print("rk31", "-o form=ITEM -o map=Item=Article", rows);
   EXPECT_EQ(WaitForLabels(2 * direct.size()), 2 * direct.size());
   EXPECT_EQ(Labels(direct.size()), direct);
 }
