@@ -166,7 +166,10 @@ class Spooler : public ::testing::Test {
     for (const char* sub : {"etc", "state", "cache", "spool", "tmp", "log", "bin/filter"}) {
       fs::create_directories(root_ / sub);
     }
-    // As root the daemon runs filters as lp, which must reach them.
+    // As root the daemon runs filters as lp, which must reach them whatever the umask.
+    fs::permissions(root_ / "bin", fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     const fs::path system_bin = "/usr/lib/cups";
@@ -192,7 +195,7 @@ class Spooler : public ::testing::Test {
                         "/cache\nRequestRoot " + r + "/spool\nTempDir " + r + "/tmp\nServerBin " +
                         r + "/bin\nAccessLog " + r + "/log/access_log\nErrorLog " + r +
                         "/log/error_log\nPageLog " + r + "/log/page_log\nPrintcap " + r +
-                        "/printcap\nFileDevice Yes\n";
+                        "/printcap\nServerKeychain " + r + "/ssl\nFileDevice Yes\n";
     if (geteuid() == 0) files += "User lp\nGroup lp\nSystemGroup root\n";
     WriteFile(root_ / "etc/cups-files.conf", files);
     socket_ = r + "/cups.sock";
