@@ -153,7 +153,7 @@ std::string FindProgram(const std::string& name) {
 class Spooler : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* program : {"cupsd", "lp", "lpadmin", "lpstat"}) {
+    for (const char* program : {"cupsd", "lp", "lpadmin", "lpstat", "cancel"}) {
       tools_[program] = FindProgram(program);
       if (tools_[program].empty()) {
         GTEST_SKIP() << program
@@ -283,11 +283,18 @@ class Spooler : public ::testing::Test {
   // Submits a job and waits until the spooler has finished with it: completed, or stopped
   // by a filter error (the spooler keeps such a job, with its reason, until cancelled).
   void Print(const std::string& queue, const std::string& options, const fs::path& file) {
+    WaitForJob(queue, Submit(queue, options, file));
+  }
+  // The job's id ("rk31-3"), or empty when the spooler refused it.
+  std::string Submit(const std::string& queue, const std::string& options, const fs::path& file) {
     const TRun run = Client("lp", "-d " + queue + " " + options + " " + Quote(file.string()));
-    ASSERT_EQ(run.status, 0) << run.output;
     const size_t at = run.output.find(queue + "-");
-    ASSERT_NE(at, std::string::npos) << run.output;
-    const std::string job = run.output.substr(at, run.output.find_first_of(" \n", at) - at);
+    EXPECT_TRUE(run.status == 0 && at != std::string::npos) << run.output;
+    if (run.status != 0 || at == std::string::npos) return {};
+    return run.output.substr(at, run.output.find_first_of(" \n", at) - at);
+  }
+  void WaitForJob(const std::string& queue, const std::string& job) {
+    if (job.empty()) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     for (;;) {
       const TRun done = Client("lpstat", "-W completed -o " + queue);
@@ -376,6 +383,31 @@ TEST_F(Spooler, ABadRowPrintsNothingAndTheQueueGoesOn) {
   // The queue still takes the next job.
   Print("rk31", "", Write("label.txt", kTemplate));
   EXPECT_EQ(WaitForLabels(1), 1u);
+}
+
+TEST_F(Spooler, CancellingADataJobStopsItBetweenLabels) {
+  AddQueue("rk31", Network());
+  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", kForm).string())).status, 0);
+  std::string rows = "Article,Qty\n";
+  for (int i = 1; i <= 200; ++i)
+    rows += "ROW-" + std::to_string(i) + "," + std::to_string(i) + "\n";
+  const std::string job = Submit("rk31", "-o form=ITEM", Write("many.csv", rows));
+  ASSERT_FALSE(job.empty());
+  ASSERT_GE(WaitForLabels(1), 1u);
+  const TRun cancel = Client("cancel", job);
+  ASSERT_EQ(cancel.status, 0) << cancel.output;
+  WaitForJob("rk31", job);
+  // Whatever was on its way is printed; then nothing more comes.
+  size_t printed = 0;
+  do {
+    printed = printer_->PrintedFiles().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  } while (printer_->PrintedFiles().size() != printed);
+  EXPECT_GE(printed, 1u);
+  EXPECT_LT(printed, 200u);
+  // The queue is free for the next job.
+  Print("rk31", "", Write("label.txt", kTemplate));
+  EXPECT_EQ(WaitForLabels(printed + 1), printed + 1);
 }
 
 TEST_F(Spooler, SerialLineQueue) {
