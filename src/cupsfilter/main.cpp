@@ -282,7 +282,13 @@ int Run(int argc, char** argv) {
     TSpoolerHost::Say("ERROR", std::string(e.what()) + " (" + e.Detail() + ")");
     return 1;
   } catch (const std::exception& e) {
-    TSpoolerHost::Say("ERROR", e.what());
+    // The link's advice names the designer's window; here the port is the queue's device.
+    std::string text = e.what();
+    const std::string window = "the port settings (Setup Communication)";
+    if (const size_t at = text.find(window); at != std::string::npos) {
+      text.replace(at, window.size(), "the speed in the queue's device address (lpstat -v)");
+    }
+    TSpoolerHost::Say("ERROR", text);
     return 1;
   }
   return 0;

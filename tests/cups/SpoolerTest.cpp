@@ -101,7 +101,7 @@ TEST_F(Filter, TemplateJobIsTheEmittedPrintJob) {
   EXPECT_NE(Out().find("HELLO"), std::string::npos);
 }
 
-TEST_F(Filter, RefusedJobsSayWhyAndSendNothing) {
+TEST_F(Filter, RefusedJobsSayWhyAndPrintNothing) {
   struct TCase {
     const char* name;
     std::string copies, options, job, env, says;
@@ -118,15 +118,21 @@ TEST_F(Filter, RefusedJobsSayWhyAndSendNothing) {
       {"bad data file", "1", "form=ITEM", "Article\n\"open", data, "line 2"},
       {"bad copies", "0", "", kTemplate, tpl, "copies"},
       {"bad encoding", "1", "form=ITEM data-encoding=latin9", kRows, data, "latin9"},
+      {"no answer through the queue", "1", "form=ITEM", kRows, data + " DEVICE_URI=socket://x",
+       "the speed in the queue's device address (lpstat -v)"},
   };
   for (const TCase& c : cases) {
     const TRun run = RunFilter(c.copies, c.options, c.job, c.env);
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(Out(), "") << c.name;
+    // Nothing goes out but, for a data job, the question for the stored form.
+    EXPECT_TRUE(Out().empty() || Out() == "FI\"ITEM\"\r\n\r\n") << c.name << ": " << Out();
+    // One error line, the last, saying what to do; the exchange log may come before it.
     const std::string out = run.output;
-    EXPECT_EQ(out.rfind("ERROR: ", 0), 0u) << c.name << ": " << out;
-    EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ": " << out;
-    EXPECT_EQ(out.find('\n'), out.size() - 1) << c.name << ": one line only: " << out;
+    const size_t error = out.find("ERROR: ");
+    ASSERT_NE(error, std::string::npos) << c.name << ": " << out;
+    EXPECT_TRUE(error == 0 || out[error - 1] == '\n') << c.name << ": " << out;
+    EXPECT_EQ(out.find('\n', error), out.size() - 1) << c.name << ": " << out;
+    EXPECT_NE(out.find(c.says, error), std::string::npos) << c.name << ": " << out;
   }
 }
 
