@@ -15,9 +15,10 @@ layers=(
   "src/editor editor model render image platform"
   "src/link link image platform"
   "src/commands commands link model render image platform"
+  "src/cupsfilter cupsfilter commands link model render image platform"
   "emulator emulator model render image platform"
   "src/qtsupport qtsupport platform"
-  "src/dialogs dialogs qtsupport commands editor link model render image platform"
+  "src/dialogs dialogs qtsupport commands editor link emulator model render image platform"
 )
 for row in "${layers[@]}"; do
   read -r folder allowed <<<"$row"

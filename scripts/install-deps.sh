@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libcli11-dev
+  cups cups-client cups-bsd libcups2-dev
   qt6-base-dev libgl-dev
   zbar-tools netpbm imagemagick
   xvfb xauth xdotool x11-apps

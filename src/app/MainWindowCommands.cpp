@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
+#include "dialogs/BatchPrintDialog.h"
 #include "dialogs/PrintDialog.h"
 #include "dialogs/ValueDialog.h"
 #include "link/CPrinter.h"
@@ -167,7 +168,15 @@ TCountsSource TfMain::CountsSource() {
   if (AskPrintCounts) return AskPrintCounts;
   return [this]() -> std::optional<TPrintCounts> {
     TPrintRequest request;
-    ShowPrintDialog(request, this);
+    bool data_file = false;
+    ShowPrintDialog(request, this, &data_file);
+    if (data_file) {
+      // Opened once this print has ended, so that the batch claims the printer itself.
+      const TPrintCounts counts{request.Copies, request.Duplicates};
+      QMetaObject::invokeMethod(
+          this, [this, counts] { ShowBatchPrintDialog(Editor().Template, counts, this); },
+          Qt::QueuedConnection);
+    }
     if (!request.Confirmed) return std::nullopt;
     return TPrintCounts{request.Copies, request.Duplicates};
   };

@@ -57,8 +57,15 @@ TfPrint::TfPrint(QWidget* parent) : QDialog(parent) {
   BitBtn1->setObjectName("BitBtn1");
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+  bData = new QPushButton("Data &file...", this);
+  bData->setObjectName("bData");
+  connect(bData, &QPushButton::clicked, this, [this] {
+    data_file_ = true;
+    reject();
+  });
 
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(bData);
   buttons->addStretch();
   buttons->addWidget(BitBtn2);
   buttons->addWidget(BitBtn1);
@@ -81,10 +88,20 @@ void TfPrint::FillRequest(TPrintRequest& request) const {
   request.Duplicates = seDC->value();
 }
 
-void ShowPrintDialog(TPrintRequest& request, QWidget* parent) {
+TPrintRequest TfPrint::Counts() const {
+  TPrintRequest counts;
+  counts.Copies = seCC->value();
+  counts.Duplicates = seDC->value();
+  return counts;
+}
+
+void ShowPrintDialog(TPrintRequest& request, QWidget* parent, bool* data_file) {
   TfPrint dialog(parent);
   dialog.exec();
   dialog.FillRequest(request);
+  if (!data_file) return;
+  *data_file = dialog.DataFileChosen();
+  if (*data_file) request = dialog.Counts();
 }
 
 }  // namespace tessera

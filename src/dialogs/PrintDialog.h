@@ -28,6 +28,10 @@ class TfPrint : public QDialog {
 
   // The request as the dialog ends: counts filled in only when it was confirmed.
   void FillRequest(TPrintRequest& request) const;
+  // The user chose "Data file..." to print one label per row of a file instead; the dialog
+  // ended unconfirmed and the counts (Counts) are for that print.
+  bool DataFileChosen() const { return data_file_; }
+  TPrintRequest Counts() const;
 
   QComboBox* ComboBox1;  // printer name, shown only
   QSpinBox* seCC;        // label sets
@@ -35,10 +39,15 @@ class TfPrint : public QDialog {
   QRadioButton* RadioButton1;
   QPushButton* BitBtn2;  // "Print"
   QPushButton* BitBtn1;  // Cancel
+  QPushButton* bData;    // "Data file...": print from a data file instead
+
+ private:
+  bool data_file_ = false;
 };
 
 // Asks for the counts in a modal dialog. On Cancel or closing only Confirmed changes (to
 // false); the counts keep what they held.
-void ShowPrintDialog(TPrintRequest& request, QWidget* parent = nullptr);
+// With `data_file`, a choice of "Data file..." is told there, with its counts in `request`.
+void ShowPrintDialog(TPrintRequest& request, QWidget* parent = nullptr, bool* data_file = nullptr);
 
 }  // namespace tessera

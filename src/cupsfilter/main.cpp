@@ -1,0 +1,302 @@
+// tessera-cups-filter: the print spooler's filter for label printer queues. The spooler runs
+// it as `tessera-cups-filter job user title copies options [file]`; it turns the job into
+// the printer's byte stream on standard output and reports on standard error in the
+// spooler's terms ("ERROR: ...", "INFO: ...").
+//
+// A template file prints as the label it describes, exactly the bytes `tessera-cli print
+// --emit` writes, so any device will do. A data file (CSV) prints one label per row through
+// the form stored in the printer, named by the option form=NAME: the form is read back from
+// the printer, so that needs a device whose backend relays the printer's answers (a serial
+// line or a network socket).
+
+#include <cups/cups.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "commands/BatchPrint.h"
+#include "commands/CsvReader.h"
+#include "commands/PrinterCommands.h"
+#include "commands/TemplateText.h"
+#include "cupsfilter/SpoolerPort.h"
+#include "link/CPrinter.h"
+#include "model/Template.h"
+#include "model/Variables.h"
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+#include "platform/Host.h"
+#include "platform/Stream.h"
+
+namespace tessera::cups {
+namespace {
+
+const char kDataType[] = "application/vnd.norvik-tessera-data";
+
+std::atomic<bool> g_cancelled{false};
+
+extern "C" void OnTerminate(int) {
+  g_cancelled = true;
+}
+
+// The spooler shows INFO lines as the queue's state and keeps DEBUG lines in its log.
+class TSpoolerHost : public THost {
+ public:
+  void ShowMessage(const std::string& text) override { Say("INFO", text); }
+  void ShowError(const std::string& text) override { Say("DEBUG", "printer: " + text); }
+  void Log(const std::string& line) override { Say("DEBUG", line); }
+
+  static void Say(const char* level, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", level, EscapeControlBytes(text).c_str());
+  }
+};
+
+struct TJobOptions {
+  int copies = 1;
+  std::string form;
+  TCsvEncoding encoding = TCsvEncoding::Utf8;
+  bool skip_bad_rows = false;
+  TColumnMap map;
+};
+
+bool IsTrue(const char* value) {
+  const std::string v = value ? value : "";
+  return v.empty() || v == "true" || v == "yes" || v == "on" || v == "1";
+}
+
+TJobOptions ParseJobOptions(const char* copies_text, const char* options_text) {
+  TJobOptions job;
+  int32_t copies = 0;
+  if (!TryStrToInt(copies_text, copies) || copies < 1 || copies > 1000) {
+    throw ETessera(Format("the copies argument \"%s\" is not a count from 1 to 1000", copies_text));
+  }
+  job.copies = copies;
+  cups_option_t* options = nullptr;
+  const int count = cupsParseOptions(options_text, 0, &options);
+  struct TFree {
+    int count;
+    cups_option_t* options;
+    ~TFree() { cupsFreeOptions(count, options); }
+  } free_options{count, options};
+  if (const char* form = cupsGetOption("form", count, options)) {
+    size_t offset = 0;
+    if (!Utf8ToWindows1251(form, job.form, offset)) job.form = form;
+  }
+  if (const char* encoding = cupsGetOption("data-encoding", count, options)) {
+    job.encoding = CsvEncodingFromName(encoding);
+  }
+  if (const char* skip = cupsGetOption("skip-bad-rows", count, options)) {
+    job.skip_bad_rows = IsTrue(skip);
+  }
+  // map=COLUMN=VARIABLE, several separated by ';'.
+  if (const char* map = cupsGetOption("map", count, options)) {
+    std::string rest = map;
+    while (!rest.empty()) {
+      const size_t end = rest.find(';');
+      const std::string entry = rest.substr(0, end);
+      rest = end == std::string::npos ? "" : rest.substr(end + 1);
+      if (entry.empty()) continue;
+      const size_t eq = entry.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == entry.size()) {
+        throw ETessera("map=" + entry + ": write it as map=COLUMN=VARIABLE (several joined by ;)");
+      }
+      std::string column, variable;
+      size_t offset = 0;
+      if (!Utf8ToWindows1251(entry.substr(0, eq), column, offset)) column = entry.substr(0, eq);
+      if (!Utf8ToWindows1251(entry.substr(eq + 1), variable, offset))
+        variable = entry.substr(eq + 1);
+      job.map.emplace_back(column, variable);
+    }
+  }
+  return job;
+}
+
+// The job's bytes, from the file the spooler names or from standard input.
+std::string ReadJob(int argc, char** argv) {
+  if (argc == 7) return TMemoryStream::LoadFromFile(argv[6], 256 * 1024 * 1024).Bytes();
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ETessera(std::string("cannot read the job: ") + std::strerror(errno));
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (bytes.size() > kMaxTemplateFileBytes * 16) throw ETessera("the job is larger than 256 MiB");
+  }
+}
+
+const char kTemplateType[] = "application/vnd.norvik-tessera-template";
+
+// The spooler says what the job is; run by hand, form=NAME says it is data.
+bool LooksLikeData(const TJobOptions& job) {
+  const std::string type = std::getenv("CONTENT_TYPE") ? std::getenv("CONTENT_TYPE") : "";
+  if (type == kDataType) return true;
+  if (type == kTemplateType) {
+    if (!job.form.empty()) {
+      TSpoolerHost::Say("WARNING", "form=" + Windows1251ToUtf8(job.form) +
+                                       " is for data files; the job is a template and prints "
+                                       "as it stands");
+    }
+    return false;
+  }
+  return !job.form.empty();
+}
+
+void WriteAll(const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw ETessera(std::string("cannot pass the job on: ") + std::strerror(errno));
+    done += static_cast<size_t>(n);
+  }
+}
+
+// A template job: the label as it stands, `copies` label sets.
+void PrintTemplate(const std::string& text, const TJobOptions& job) {
+  if (text.size() > static_cast<size_t>(kMaxTemplateFileBytes)) {
+    throw ETessera("the template is larger than 16 MiB");
+  }
+  CheckTemplateText(text);
+  TTemplate label;
+  label.LoadFromText(text);
+  if (label.Elements.Count() == 0) {
+    throw ETessera("the job holds no label element; print a template saved by the designer");
+  }
+  const TVariableList& variables = label.Settings.Variables;
+  if (variables.Count() > 0) {
+    std::string names;
+    for (int i = 0; i < variables.Count(); ++i) {
+      names += (names.empty() ? "" : ", ") + Windows1251ToUtf8(variables.Items(i).Name);
+    }
+    throw ETessera(
+        Format("the template has variables (%s) and a template job carries no values; store "
+               "the form in the printer and print a data file with -o form=NAME",
+               names.c_str()));
+  }
+  TBatchPlan plan;
+  plan.Rows.resize(1);
+  plan.Rows[0].Row = 1;
+  plan.TotalRows = 1;
+  const std::string bytes = BatchJobBytes(TBatchLabel(label, false), plan, {job.copies, 1});
+  WriteAll(bytes);
+  std::fprintf(stderr, "INFO: sent %d label set(s), %zu bytes\n", job.copies, bytes.size());
+}
+
+// The speed of a serial device URI (serial:/dev/ttyS0?baud=9600), for the link's waits.
+int32_t DeviceSpeed() {
+  const char* uri = std::getenv("DEVICE_URI");
+  if (!uri) return TCPrinter::kDefaultSpeed;
+  const std::string text = uri;
+  const size_t at = text.find("baud=");
+  int32_t speed = 0;
+  if (at == std::string::npos ||
+      !TryStrToInt(text.substr(at + 5, text.find_first_not_of("0123456789", at + 5) - at - 5),
+                   speed) ||
+      speed <= 0) {
+    return TCPrinter::kDefaultSpeed;
+  }
+  return speed;
+}
+
+// A data job: one label per row through the stored form.
+void PrintData(const std::string& bytes, const TJobOptions& job) {
+  if (job.form.empty()) {
+    throw ETessera(
+        "a data file prints through a form stored in the printer: give its name with "
+        "-o form=NAME");
+  }
+  const TCsvTable table = ReadCsv(bytes, job.encoding);
+  const char* uri = std::getenv("DEVICE_URI");
+  if (uri && std::string(uri).rfind("file:", 0) == 0) {
+    throw ETessera(
+        "form=" + Windows1251ToUtf8(job.form) +
+        ": the form is read back from the printer, and a file: device carries no answers; "
+        "give the queue a serial: or socket: device, or print the template file instead");
+  }
+  TCPrinter printer(TCPrinter::TSettingsMode::Transient);
+  printer.Speed = DeviceSpeed();
+  printer.PortFactory = [speed = printer.Speed] {
+    return std::make_unique<TSpoolerPort>(static_cast<uint32_t>(speed));
+  };
+  TTemplate label;
+  LoadStoredForm(printer, label, job.form);
+  const TBatchPlan plan = PlanBatch(label, table, job.map, job.skip_bad_rows);
+  for (const std::string& skipped : plan.Skipped)
+    TSpoolerHost::Say("WARNING", "skipped " + skipped);
+  if (plan.Rows.empty()) {
+    throw ETessera(Format("no row to print (%zu row(s) in the file, %zu skipped)", plan.TotalRows,
+                          plan.Skipped.size()));
+  }
+  const TBatchResult result = PrintBatch(
+      printer, label, plan, {job.copies, 1},
+      [](const TBatchProgress& p) {
+        std::fprintf(stderr, "INFO: printed row %zu of %zu (%zu label(s))\n", p.RowsDone,
+                     p.RowsTotal, p.Labels);
+      },
+      [] { return g_cancelled.load(); });
+  if (result.Stopped) {
+    std::fprintf(stderr, "INFO: cancelled after %zu label(s) from %zu of %zu row(s)\n",
+                 result.Labels, result.RowsDone, plan.Rows.size());
+    return;
+  }
+  std::fprintf(
+      stderr, "INFO: printed %zu label(s) from %zu row(s)%s\n", result.Labels, result.RowsDone,
+      plan.Skipped.empty() ? "" : Format("; %zu row(s) skipped", plan.Skipped.size()).c_str());
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 6 || argc > 7) {
+    std::fprintf(stderr,
+                 "Usage: %s job-id user title copies options [file]\n"
+                 "A print spooler filter: it writes the label printer's byte stream to "
+                 "standard output.\n",
+                 argc > 0 ? argv[0] : "tessera-cups-filter");
+    return 1;
+  }
+  // The spooler cancels a job with SIGTERM: the label being printed is finished first.
+  struct sigaction action {};
+  action.sa_handler = OnTerminate;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  TSpoolerHost host;
+  TScopedHost scoped(&host);
+  try {
+    const TJobOptions job = ParseJobOptions(argv[4], argv[5]);
+    const std::string bytes = ReadJob(argc, argv);
+    if (LooksLikeData(job)) {
+      PrintData(bytes, job);
+    } else {
+      PrintTemplate(bytes, job);
+    }
+  } catch (const ECommError& e) {
+    TSpoolerHost::Say("ERROR", std::string(e.what()) + " (" + e.Detail() + ")");
+    return 1;
+  } catch (const std::exception& e) {
+    // The link's advice names the designer's window; here the port is the queue's device.
+    std::string text = e.what();
+    const std::string window = "the port settings (Setup Communication)";
+    if (const size_t at = text.find(window); at != std::string::npos) {
+      text.replace(at, window.size(), "the speed in the queue's device address (lpstat -v)");
+    }
+    TSpoolerHost::Say("ERROR", text);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace tessera::cups
+
+int main(int argc, char** argv) {
+  return tessera::cups::Run(argc, argv);
+}
