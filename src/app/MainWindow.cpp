@@ -104,6 +104,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreatePages();
   CreateStatusBar();
   ConnectCommands();
+  CreateView();
   FormCreate();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -147,7 +148,7 @@ void TfMain::CreateActions() {
   aLoadTempate = MakeAction(this, "aLoadTempate", "&Open", "Load template", QKeySequence("Ctrl+O"));
   aLoadTempate->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
   aSaveTemplate =
-      MakeAction(this, "aSaveTemplate", "&Save as", "Save Template", QKeySequence("Ctrl+S"));
+      MakeAction(this, "aSaveTemplate", "&Save as", "Save Template", QKeySequence("Ctrl+Shift+S"));
   aSaveTemplate->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
   aPageSetup = MakeAction(this, "aPageSetup", "&Page Setup", {});
   aPrint = MakeAction(this, "aPrint", "&Print", "Print current template", QKeySequence("Ctrl+P"));
@@ -797,6 +798,7 @@ bool TfMain::OpenTemplateFile(const QString& path) {
   Editor().Paint();
   file_path_ = QFileInfo(path).absoluteFilePath();
   last_folder_ = QFileInfo(path).absolutePath();
+  RememberFile(path);
   FindImagePreviews();
   Editor().Paint();
   MarkSaved();
@@ -817,6 +819,7 @@ bool TfMain::SaveTemplateFile(const QString& path) {
   }
   file_path_ = QFileInfo(path).absoluteFilePath();
   last_folder_ = QFileInfo(path).absolutePath();
+  RememberFile(path);
   MarkSaved();
   return true;
 }
