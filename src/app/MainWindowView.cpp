@@ -132,10 +132,13 @@ void TfMain::CreateView() {
   }
   PositionPanel->setObjectName("PositionPanel");
   PositionPanel->setToolTip("Mouse position on the label (8 dots per mm)");
+  // Wide enough for most positions, so that the bar does not shift at every mouse move.
   PositionPanel->setMinimumWidth(
-      PositionPanel->fontMetrics().horizontalAdvance("9999, 99999 dots (999.875, 9999.875 mm)"));
+      PositionPanel->fontMetrics().horizontalAdvance("999, 999 dots (99.875, 99.875 mm)"));
   SelectionPanel->setObjectName("SelectionPanel");
   SelectionPanel->setToolTip("Position and size of the selection (8 dots per mm)");
+  // A long readout is cut rather than widening the window.
+  SelectionPanel->setMinimumWidth(40);
   ZoomPanel->setObjectName("ZoomPanel");
   ZoomPanel->setToolTip("Screen pixels per printer dot: Ctrl+wheel, Ctrl+plus, Ctrl+minus");
   connect(PageEditor1, &TPageEditorWidget::pointerMoved, this, &TfMain::ShowPointer);
@@ -211,7 +214,7 @@ void TfMain::ShowSelection() {
     SelectionPanel->hide();
     return;
   }
-  SelectionPanel->setText(QString("Selection %1, %2 size %3 × %4 dots (%5, %6 size %7 × %8 mm)")
+  SelectionPanel->setText(QString("Sel. %1, %2, %3 × %4 dots (%5, %6, %7 × %8 mm)")
                               .arg(all.left)
                               .arg(all.top)
                               .arg(all.Width())

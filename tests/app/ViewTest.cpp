@@ -225,16 +225,14 @@ TEST_F(ViewTest, StatusBarShowsPointerAndSelectionInDotsAndMillimetres) {
   Drag(page(), At(40, 40), At(120, 100));
   SendMouse(page(), QEvent::MouseMove, At(41, 60), Qt::NoButton, Qt::NoButton);
   Drag(page(), At(41, 60), At(41, 60));
-  EXPECT_EQ(main().SelectionPanel->text(),
-            "Selection 40, 40 size 80 × 56 dots (5, 5 size 10 × 7 mm)");
+  EXPECT_EQ(main().SelectionPanel->text(), "Sel. 40, 40, 80 × 56 dots (5, 5, 10 × 7 mm)");
   EXPECT_FALSE(main().SelectionPanel->isHidden());
   // Two elements: the area that holds both.
   main().aLine->trigger();
   Drag(page(), At(200, 16), At(264, 16));
   SendMouse(page(), QEvent::MouseMove, At(300, 300), Qt::NoButton, Qt::NoButton);
   Drag(page(), At(300, 300), At(8, 8));
-  EXPECT_EQ(main().SelectionPanel->text(),
-            "Selection 40, 16 size 224 × 80 dots (5, 2 size 28 × 10 mm)");
+  EXPECT_EQ(main().SelectionPanel->text(), "Sel. 40, 16, 224 × 80 dots (5, 2, 28 × 10 mm)");
   // A click on empty space clears the selection and its readout.
   Drag(page(), At(400, 300), At(400, 300));
   EXPECT_TRUE(main().SelectionPanel->isHidden());
