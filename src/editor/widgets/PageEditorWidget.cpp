@@ -94,32 +94,42 @@ void TPageEditorWidget::paintEvent(QPaintEvent* event) {
     painter.drawImage(event->rect(), picture, event->rect());
     return;
   }
-  // Only the dots under the exposed pixels are scaled, so the cost follows the visible
-  // area, not the zoomed page. Without smoothing the scaling repeats each dot.
+  // Only the dots under the exposed pixels are enlarged, so the cost follows the visible
+  // area, not the zoomed page.
   const QRect exposed = event->rect();
   const QRect dots =
       QRect(DotAt(exposed.topLeft()), DotAt(exposed.bottomRight())).intersected(picture.rect());
   if (dots.isEmpty()) return;
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRect(dots.topLeft() * zoom_, dots.size() * zoom_), picture, dots);
-  DrawScreenGrid(painter, picture, dots);
+  Enlarge(picture, dots);
+  painter.drawImage(dots.topLeft() * zoom_, zoomed_);
 }
 
-void TPageEditorWidget::DrawScreenGrid(QPainter& painter, const QImage& picture,
-                                       const QRect& dots) const {
+void TPageEditorWidget::Enlarge(const QImage& picture, const QRect& dots) {
+  const int z = zoom_;
+  const QSize size = dots.size() * z;
+  if (zoomed_.size() != size) zoomed_ = QImage(size, QImage::Format_RGB32);
   const int step = editor_.GridStep > 0 ? editor_.GridStep : 8;
   const QRgb grid = TBitmap::ToRaw(TPageEditor::kGridColor) | 0xFF000000u;
-  const QColor paper(Qt::white), point(grid);
+  const QRgb paper = 0xFFFFFFFFu;
   const int first_x = (dots.left() + step - 1) / step * step;
-  const int first_y = (dots.top() + step - 1) / step * step;
-  for (int y = first_y; y <= dots.bottom(); y += step) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = first_x; x <= dots.right(); x += step) {
-      // Only where the grid point is still uncovered: elements and the frame stay whole.
-      if ((row[x] | 0xFF000000u) != grid) continue;
-      painter.fillRect(x * zoom_, y * zoom_, zoom_, zoom_, paper);
-      painter.fillRect(x * zoom_, y * zoom_, 1, 1, point);
-    }
+  for (int y = dots.top(); y <= dots.bottom(); ++y) {
+    const QRgb* source = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + dots.left();
+    auto* top = reinterpret_cast<QRgb*>(zoomed_.scanLine((y - dots.top()) * z));
+    // Each dot becomes a z x z square: the first row of pixels is built, then copied.
+    for (int x = 0; x < dots.width(); ++x) std::fill_n(top + x * z, z, source[x] | 0xFF000000u);
+    // A grid point that nothing covers is one pixel at its dot's corner, not a square.
+    const bool grid_row = y % step == 0;
+    if (grid_row)
+      for (int x = first_x; x <= dots.right(); x += step) {
+        QRgb* square = top + (x - dots.left()) * z;
+        if (square[0] == grid) std::fill_n(square, z, paper);
+      }
+    for (int row = 1; row < z; ++row)
+      std::copy_n(top, size.width(),
+                  reinterpret_cast<QRgb*>(zoomed_.scanLine((y - dots.top()) * z + row)));
+    if (grid_row)
+      for (int x = first_x; x <= dots.right(); x += step)
+        if ((source[x - dots.left()] | 0xFF000000u) == grid) top[(x - dots.left()) * z] = grid;
   }
 }
 

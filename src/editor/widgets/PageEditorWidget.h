@@ -59,11 +59,12 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   void leaveEvent(QEvent* event) override;
 
  private:
-  // Above 1:1 the grid points are drawn one pixel each, not as zoomed squares.
-  void DrawScreenGrid(QPainter& painter, const QImage& picture, const QRect& dots) const;
+  // The dots of `dots` as squares of zoom x zoom pixels into zoomed_; grid points one pixel.
+  void Enlarge(const QImage& picture, const QRect& dots);
 
   TPageEditor editor_;
   int zoom_ = 1;
+  QImage zoomed_;  // reused between paints
   bool override_cursor_ = false;
 };
 
