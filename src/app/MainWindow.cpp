@@ -814,7 +814,9 @@ bool TfMain::SaveTemplateFile(const QString& path) {
   try {
     WriteFileAtomically(QFile::encodeName(path).toStdString(), stream.Bytes());
   } catch (const std::exception& e) {
-    Host().ShowError(e.what());
+    Host().ShowError(std::string(e.what()) +
+                     "\r\n\r\nThe template is still open and unsaved: save it elsewhere with "
+                     "File > Save as (Ctrl+Shift+S).");
     return false;
   }
   file_path_ = QFileInfo(path).absoluteFilePath();

@@ -281,6 +281,7 @@ TEST_F(ViewTest, ASaveInPlaceThatFailsSaysSoAndKeepsTheChange) {
   EXPECT_EQ(asked_, 0);
   ASSERT_EQ(host_->boxes.size(), 1u);
   EXPECT_TRUE(host_->boxes[0].text.contains("label.txt")) << host_->boxes[0].text.toStdString();
+  EXPECT_TRUE(host_->boxes[0].text.contains("Save as"));
   EXPECT_TRUE(main().IsModified());
   EXPECT_TRUE(main().windowTitle().endsWith(" *"));
   // Closing asks to save; the save fails again, so the window stays with the work.
