@@ -197,6 +197,27 @@ TEST_F(ViewTest, ZoomedPageShowsWholeDotsAndOnePixelGridPoints) {
     EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, 0xFFFFFFu) << p.x() << "," << p.y();
 }
 
+TEST_F(ViewTest, OnAHighDensityScreenEachDotIsWholeDevicePixels) {
+  main().aLine->trigger();
+  Drag(page(), {0, 48}, {200, 48});
+  for (int zoom : {1, 3}) {
+    SCOPED_TRACE(zoom);
+    page()->SetZoom(zoom);
+    // Drawn as a screen of device pixel ratio 2 draws it: one dot per logical pixel at 1:1.
+    QImage screen(page()->size() * 2, QImage::Format_RGB32);
+    screen.setDevicePixelRatio(2);
+    screen.fill(Qt::red);
+    page()->render(&screen);
+    const int d = 2 * zoom;  // device pixels per dot
+    for (int dy = 0; dy < d; ++dy)
+      for (int dx = 0; dx < d; ++dx)
+        ASSERT_EQ(screen.pixel(100 * d + dx, 48 * d + dy) & 0xFFFFFF, 0u) << dx << "," << dy;
+    // Sharp edges: pure white right above and below the line, nothing in between.
+    EXPECT_EQ(screen.pixel(100 * d, 48 * d - 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(screen.pixel(100 * d, 49 * d) & 0xFFFFFF, 0xFFFFFFu);
+  }
+}
+
 TEST_F(ViewTest, FitLabelTakesTheLargestWholeZoomThatShowsTheLabel) {
   Show();
   main().resize(1700, 1150);

@@ -90,6 +90,9 @@ void TPageEditorWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), Qt::white);
     return;
   }
+  // On a screen of device pixel ratio 2 each dot is repeated, never blended with its
+  // neighbours.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (zoom_ == 1) {
     painter.drawImage(event->rect(), picture, event->rect());
     return;
