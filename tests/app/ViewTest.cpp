@@ -15,6 +15,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
+#include "app/RecentFiles.h"
 #include "model/PrinterBox.h"
 #include "model/PrinterLine.h"
 
@@ -356,6 +357,20 @@ TEST_F(ViewTest, RecentFilesNewestFirstKeptAcrossRunsAndTheLastFolderRemembered)
   EXPECT_TRUE(items.back().endsWith("/c/2.txt"));
   main().aClearRecent->trigger();
   EXPECT_EQ(RecentItems(), QStringList({"(no recent files)"}));
+}
+
+TEST_F(ViewTest, RecentFileNamesWithAnyCharactersComeBackAsTheyWere) {
+  const QString dir = QString::fromStdString(settings_.Dir());
+  const QStringList names = {"line\nbreak.txt", "Этикетка.txt", "a=b;c [d].txt", "back\\slash.txt",
+                             " spaced .txt"};
+  for (const QString& name : names) TRecentFiles::Add(dir + "/" + name);
+  QStringList expected;
+  for (const QString& name : names) expected.prepend(dir + "/" + name);
+  EXPECT_EQ(TRecentFiles::Files(), expected);
+  EXPECT_EQ(TRecentFiles::LastFolder(), dir);
+  TRecentFiles::Remove(expected[1]);
+  expected.removeAt(1);
+  EXPECT_EQ(TRecentFiles::Files(), expected);
 }
 
 TEST_F(ViewTest, ViewMenuAndSaveItemsSitWhereExpected) {
