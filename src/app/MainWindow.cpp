@@ -570,7 +570,7 @@ QString TfMain::ChooseTemplateFile(bool save) {
   if (!file_path_.isEmpty())
     proposed = QFileInfo(file_path_).fileName();
   else if (!proposed.isEmpty())
-    proposed += ".txt";
+    proposed = proposed.replace('/', '_') + ".txt";  // a form name may hold a slash
   QString path;
   if (AskTemplateFileName) {
     path = AskTemplateFileName(save, QDir(folder).filePath(proposed));

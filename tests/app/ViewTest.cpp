@@ -265,14 +265,14 @@ TEST_F(ViewTest, StatusBarShowsPointerAndSelectionInDotsAndMillimetres) {
 
 TEST_F(ViewTest, CtrlSSavesInPlaceAfterAskingOnceAndCtrlShiftSAlwaysAsks) {
   Show();
-  main().eTName->setText("SHIP");
+  main().eTName->setText("SH/IP");
   const std::string first = settings_.Dir() + "/first.txt";
   answer_path_ = QString::fromStdString(first);
   Press("Ctrl+S");
   EXPECT_EQ(asked_, 1);
   EXPECT_TRUE(asked_save_);
-  EXPECT_EQ(QFileInfo(proposed_).fileName(), "SHIP.txt");
-  EXPECT_EQ(ReadAll(first).substr(0, 9), "FS\"SHIP\"\r");
+  EXPECT_EQ(QFileInfo(proposed_).fileName(), "SH_IP.txt");  // not a folder "SH"
+  EXPECT_EQ(ReadAll(first).substr(0, 10), "FS\"SH/IP\"\r");
   EXPECT_FALSE(main().IsModified());
 
   editor().Template.Elements.Add(std::make_unique<TPrinterLine>(8, 8));
