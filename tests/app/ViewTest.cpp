@@ -198,6 +198,25 @@ TEST_F(ViewTest, ZoomedPageShowsWholeDotsAndOnePixelGridPoints) {
     EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, 0xFFFFFFu) << p.x() << "," << p.y();
 }
 
+TEST_F(ViewTest, TheLongestLabelAtTheLargestZoomPaintsAcrossBands) {
+  editor().Template.Settings.YSize = TPageEditor::kMaxPaintHeight;
+  main().aBox->trigger();
+  Drag(page(), {8, 8}, {200, 16000});  // a box whose bottom edge is far down
+  main().SetZoom(TPageEditorWidget::kMaxZoom);
+  ASSERT_EQ(page()->size(), QSize(608, TPageEditor::kMaxPaintHeight) * 8);
+  // A strip of 110 dot rows around the box's bottom left corner: two bands of rows.
+  const int top = 15900;
+  const QRect strip(0, top * 8, 64 * 8, 110 * 8);
+  const QImage shown = page()->grab(strip).toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), strip.size());
+  // The box's left edge (x 8) reaches down to its bottom edge (y 16000), black all the way.
+  for (int y = top; y < 16000; ++y)
+    ASSERT_EQ(shown.pixel(8 * 8 + 4, (y - top) * 8 + 4) & 0xFFFFFF, 0u) << y;
+  EXPECT_EQ(shown.pixel(20 * 8, (15999 - top) * 8 + 4) & 0xFFFFFF, 0u);  // the bottom edge
+  EXPECT_EQ(shown.pixel(20 * 8, (16004 - top) * 8) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(shown.pixel(20 * 8, (15990 - top) * 8) & 0xFFFFFF, 0xFFFFFFu);  // inside the box
+}
+
 TEST_F(ViewTest, OnAHighDensityScreenEachDotIsWholeDevicePixels) {
   main().aLine->trigger();
   Drag(page(), {0, 48}, {200, 48});

@@ -102,9 +102,13 @@ void TPageEditorWidget::paintEvent(QPaintEvent* event) {
   const QRect exposed = event->rect();
   const QRect dots =
       QRect(DotAt(exposed.topLeft()), DotAt(exposed.bottomRight())).intersected(picture.rect());
-  if (dots.isEmpty()) return;
-  Enlarge(picture, dots);
-  painter.drawImage(dots.topLeft() * zoom_, zoomed_);
+  // In bands, so that rendering the whole of a long zoomed page (a grab) needs little memory.
+  constexpr int kBandDots = 64;
+  for (int top = dots.top(); top <= dots.bottom(); top += kBandDots) {
+    const QRect band(dots.left(), top, dots.width(), std::min(kBandDots, dots.bottom() + 1 - top));
+    Enlarge(picture, band);
+    painter.drawImage(band.topLeft() * zoom_, zoomed_);
+  }
 }
 
 void TPageEditorWidget::Enlarge(const QImage& picture, const QRect& dots) {
