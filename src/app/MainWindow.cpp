@@ -104,6 +104,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreatePages();
   CreateStatusBar();
   ConnectCommands();
+  CreateView();
   FormCreate();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -147,7 +148,7 @@ void TfMain::CreateActions() {
   aLoadTempate = MakeAction(this, "aLoadTempate", "&Open", "Load template", QKeySequence("Ctrl+O"));
   aLoadTempate->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
   aSaveTemplate =
-      MakeAction(this, "aSaveTemplate", "&Save as", "Save Template", QKeySequence("Ctrl+S"));
+      MakeAction(this, "aSaveTemplate", "&Save as", "Save Template", QKeySequence("Ctrl+Shift+S"));
   aSaveTemplate->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
   aPageSetup = MakeAction(this, "aPageSetup", "&Page Setup", {});
   aPrint = MakeAction(this, "aPrint", "&Print", "Print current template", QKeySequence("Ctrl+P"));
@@ -569,7 +570,7 @@ QString TfMain::ChooseTemplateFile(bool save) {
   if (!file_path_.isEmpty())
     proposed = QFileInfo(file_path_).fileName();
   else if (!proposed.isEmpty())
-    proposed += ".txt";
+    proposed = proposed.replace('/', '_') + ".txt";  // a form name may hold a slash
   QString path;
   if (AskTemplateFileName) {
     path = AskTemplateFileName(save, QDir(folder).filePath(proposed));
@@ -797,6 +798,7 @@ bool TfMain::OpenTemplateFile(const QString& path) {
   Editor().Paint();
   file_path_ = QFileInfo(path).absoluteFilePath();
   last_folder_ = QFileInfo(path).absolutePath();
+  RememberFile(path);
   FindImagePreviews();
   Editor().Paint();
   MarkSaved();
@@ -812,11 +814,14 @@ bool TfMain::SaveTemplateFile(const QString& path) {
   try {
     WriteFileAtomically(QFile::encodeName(path).toStdString(), stream.Bytes());
   } catch (const std::exception& e) {
-    Host().ShowError(e.what());
+    Host().ShowError(std::string(e.what()) +
+                     "\r\n\r\nThe template is still open and unsaved: save it elsewhere with "
+                     "File > Save as (Ctrl+Shift+S).");
     return false;
   }
   file_path_ = QFileInfo(path).absoluteFilePath();
   last_folder_ = QFileInfo(path).absolutePath();
+  RememberFile(path);
   MarkSaved();
   return true;
 }

@@ -117,6 +117,16 @@ class TfMain : public QMainWindow {
       *aSaveToPrinter, *aLoadFromPrinter, *aLabel, *aBarcode, *aLine, *aBox, *aImage, *aClear,
       *aDel, *aGetInfo, *aDelete, *aSetupComm, *aTerminal, *aPPrint, *aActiveTemplate, *aInitVars,
       *Help, *aAdd;
+  // Zoom, save in place and recent files (MainWindowView.cpp).
+  QAction *aSave, *aZoomIn, *aZoomOut, *aZoomActual, *aZoomFit, *aClearRecent;
+  QMenu* RecentMenu;
+  QLabel *PositionPanel, *SelectionPanel, *ZoomPanel;
+
+  // Zooms the page; the dot under `anchor` (a point of the scroll box's view) stays put.
+  void SetZoom(int zoom, QPoint anchor);
+  void SetZoom(int zoom);
+  // The largest zoom at which the whole label fits the view (at least 1:1).
+  int FitZoom() const;
 
  public slots:
   void About1Click();
@@ -156,6 +166,15 @@ class TfMain : public QMainWindow {
   void CreateStatusBar();
   void FormCreate();
   void FitFirstPage();
+  // Zoom, position readout, save in place and recent files (MainWindowView.cpp).
+  void CreateView();
+  void ShowPointer(QPoint dot);
+  void ShowSelection();
+  void aSaveExecute();
+  // A file was opened or saved: it heads the recent files, its folder is remembered.
+  void RememberFile(const QString& path);
+  void FillRecentMenu();
+  void OpenRecentFile(const QString& path);
   // Gives image elements without a picture their NAME.PCX from the template's folder or
   // a folder pictures were chosen from.
   void FindImagePreviews();

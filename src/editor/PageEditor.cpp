@@ -11,8 +11,6 @@ namespace tessera {
 
 namespace {
 
-constexpr TColor kGridColor = clSilver;
-
 int32_t PaintHeight(int32_t y_size) {
   return std::clamp<int32_t>(y_size, 0, TPageEditor::kMaxPaintHeight);
 }

@@ -40,6 +40,7 @@ class TPageEditor {
   // The painted page is at most this high, whatever YSize says (2,048 mm of label), so
   // that a template with an absurd label length cannot exhaust memory. YSize is kept.
   static constexpr int32_t kMaxPaintHeight = 16384;
+  static constexpr TColor kGridColor = clSilver;
 
   explicit TPageEditor(TPageEditorView* view = nullptr);
   TPageEditor(const TPageEditor&) = delete;

@@ -115,7 +115,8 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
   const Case cases[] = {
       {m.aNewTemplate, "&New", "Begin new template", "Ctrl+N"},
       {m.aLoadTempate, "&Open", "Load template", "Ctrl+O"},
-      {m.aSaveTemplate, "&Save as", "Save Template", "Ctrl+S"},
+      {m.aSave, "Sa&ve", "Save the template to its file", "Ctrl+S"},
+      {m.aSaveTemplate, "&Save as", "Save Template", "Ctrl+Shift+S"},
       {m.aUploadGraphic, "Upload Graphic to Printer", "", "Ctrl+U"},
       {m.aPrint, "&Print", "Print current template", "Ctrl+P"},
       {m.aSaveToPrinter, "&Save template to printer", "Save template to printer", ""},
@@ -147,7 +148,7 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
 TEST_F(MainWindowTest, MenusInOrder) {
   QStringList menus;
   for (QAction* a : main().menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"&File", "&Draw", "&Setup", "&Help"}));
+  EXPECT_EQ(menus, QStringList({"&File", "&Draw", "&View", "&Setup", "&Help"}));
   QStringList setup;
   for (QAction* a : main().SetupMenu->actions())
     if (!a->isSeparator()) setup << a->text();

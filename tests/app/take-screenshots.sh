@@ -89,4 +89,27 @@ xdotool mousemove $((WX + 507)) $((WY + 35)) click 1; sleep 3
 xdotool mousemove $((WX + 92)) $((WY + 35)) click 1; sleep 3
 xdotool mousemove $((WX + 70)) $((WY + 98)) click 1; sleep 0.5  # the new form's node
 import -window "$W" "$OUT/gui-inventory.png"
+
+# Zoomed in around the barcode with Ctrl+wheel; the status bar shows the pointer, the
+# selected text and the zoom.
+xdotool windowsize "$W" 940 620; sleep 0.5  # room for the whole status bar
+xdotool windowfocus "$W" || true; sleep 0.3
+click 48 140  # the barcode
+xdotool mousemove $((PX + 120)) $((PY + 150)); sleep 0.2
+xdotool keydown ctrl; xdotool click 4; sleep 0.3; xdotool click 4; sleep 0.3; xdotool keyup ctrl
+xdotool mousemove $((PX + 122)) $((PY + 152)); sleep 0.5
+import -window "$W" "$OUT/gui-zoom.png"
+xdotool key ctrl+0; sleep 0.3
+
+# Saved in place, then as a copy: both head the recent files of the File menu.
+xdotool key ctrl+s; sleep 1.5
+xdotool key ctrl+a; xdotool type --delay 20 "$WORK/shipping.txt"; xdotool key Return; sleep 1
+xdotool windowfocus "$W" || true; sleep 0.3  # no window manager gives it back
+xdotool key ctrl+shift+s; sleep 1.5
+xdotool key ctrl+a; xdotool type --delay 20 "$WORK/shipping-copy.txt"; xdotool key Return; sleep 1
+xdotool windowfocus "$W" || true; sleep 0.3
+xdotool mousemove $((WX + 18)) $((WY + 10)) click 1; sleep 0.5  # File
+xdotool key Down Down Down Right; sleep 0.5                      # Open Recent
+import -window root -crop 640x240+"$WX"+"$WY" +repage "$OUT/gui-file-menu.png"
+xdotool key Escape Escape; sleep 0.3
 echo "Screenshots written to $OUT"

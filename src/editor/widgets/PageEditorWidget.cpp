@@ -4,6 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/widgets/ToolCursors.h"
 
 namespace tessera {
@@ -59,10 +62,25 @@ QImage TPageEditorWidget::Picture() const {
                 picture.BytesPerLine(), QImage::Format_RGB32);
 }
 
+void TPageEditorWidget::SetZoom(int zoom) {
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  const TBitmap& picture = editor_.Picture();
+  if (!picture.Empty()) setFixedSize(picture.Width() * zoom_, picture.Height() * zoom_);
+  update();
+}
+
+QPoint TPageEditorWidget::DotAt(QPointF pos) const {
+  return QPoint(static_cast<int>(std::floor(pos.x() / zoom_)),
+                static_cast<int>(std::floor(pos.y() / zoom_)));
+}
+
 void TPageEditorWidget::ShowPicture(const TBitmap& picture) {
-  if (width() != picture.Width() || height() != picture.Height())
-    setFixedSize(picture.Width(), picture.Height());
+  const QSize size(picture.Width() * zoom_, picture.Height() * zoom_);
+  if (this->size() != size) setFixedSize(size);
   repaint();  // the editor expects the page on screen when Paint returns
+  emit pictureShown();
 }
 
 void TPageEditorWidget::paintEvent(QPaintEvent* event) {
@@ -72,7 +90,54 @@ void TPageEditorWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), Qt::white);
     return;
   }
-  painter.drawImage(event->rect(), picture, event->rect());
+  // On a screen of device pixel ratio 2 each dot is repeated, never blended with its
+  // neighbours.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if (zoom_ == 1) {
+    painter.drawImage(event->rect(), picture, event->rect());
+    return;
+  }
+  // Only the dots under the exposed pixels are enlarged, so the cost follows the visible
+  // area, not the zoomed page.
+  const QRect exposed = event->rect();
+  const QRect dots =
+      QRect(DotAt(exposed.topLeft()), DotAt(exposed.bottomRight())).intersected(picture.rect());
+  // In bands, so that rendering the whole of a long zoomed page (a grab) needs little memory.
+  constexpr int kBandDots = 64;
+  for (int top = dots.top(); top <= dots.bottom(); top += kBandDots) {
+    const QRect band(dots.left(), top, dots.width(), std::min(kBandDots, dots.bottom() + 1 - top));
+    Enlarge(picture, band);
+    painter.drawImage(band.topLeft() * zoom_, zoomed_);
+  }
+}
+
+void TPageEditorWidget::Enlarge(const QImage& picture, const QRect& dots) {
+  const int z = zoom_;
+  const QSize size = dots.size() * z;
+  if (zoomed_.size() != size) zoomed_ = QImage(size, QImage::Format_RGB32);
+  const int step = editor_.GridStep > 0 ? editor_.GridStep : 8;
+  const QRgb grid = TBitmap::ToRaw(TPageEditor::kGridColor) | 0xFF000000u;
+  const QRgb paper = 0xFFFFFFFFu;
+  const int first_x = (dots.left() + step - 1) / step * step;
+  for (int y = dots.top(); y <= dots.bottom(); ++y) {
+    const QRgb* source = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + dots.left();
+    auto* top = reinterpret_cast<QRgb*>(zoomed_.scanLine((y - dots.top()) * z));
+    // Each dot becomes a z x z square: the first row of pixels is built, then copied.
+    for (int x = 0; x < dots.width(); ++x) std::fill_n(top + x * z, z, source[x] | 0xFF000000u);
+    // A grid point that nothing covers is one pixel at its dot's corner, not a square.
+    const bool grid_row = y % step == 0;
+    if (grid_row)
+      for (int x = first_x; x <= dots.right(); x += step) {
+        QRgb* square = top + (x - dots.left()) * z;
+        if (square[0] == grid) std::fill_n(square, z, paper);
+      }
+    for (int row = 1; row < z; ++row)
+      std::copy_n(top, size.width(),
+                  reinterpret_cast<QRgb*>(zoomed_.scanLine((y - dots.top()) * z + row)));
+    if (grid_row)
+      for (int x = first_x; x <= dots.right(); x += step)
+        if ((source[x - dots.left()] | 0xFF000000u) == grid) top[(x - dots.left()) * z] = grid;
+  }
 }
 
 void TPageEditorWidget::SetControlCursor(TEditorCursor cursor) {
@@ -100,7 +165,7 @@ void TPageEditorWidget::ShowSelectionToolPressed() {
 void TPageEditorWidget::mousePressEvent(QMouseEvent* event) {
   TMouseButton button;
   if (!ToEditorButton(event->button(), button)) return;
-  const QPoint p = event->position().toPoint();
+  const QPoint p = DotAt(event->position());
   const int32_t before = editor_.Template.Elements.Count();
   editor_.PageMouseDown(button, ShiftOf(event), p.x(), p.y());
   if (editor_.Template.Elements.Count() > before)
@@ -111,20 +176,26 @@ void TPageEditorWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   // The toolkit reports the second press of a double click here instead of as a press.
   TMouseButton button;
   if (!ToEditorButton(event->button(), button)) return;
-  const QPoint p = event->position().toPoint();
+  const QPoint p = DotAt(event->position());
   editor_.PageMouseDown(button, ShiftOf(event, true), p.x(), p.y());
 }
 
 void TPageEditorWidget::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
+  const QPoint p = DotAt(event->position());
+  emit pointerMoved(p);
   editor_.PageMouseMove(ShiftOf(event), p.x(), p.y());
 }
 
 void TPageEditorWidget::mouseReleaseEvent(QMouseEvent* event) {
   TMouseButton button;
   if (!ToEditorButton(event->button(), button)) return;
-  const QPoint p = event->position().toPoint();
+  const QPoint p = DotAt(event->position());
   editor_.PageMouseUp(button, ShiftOf(event), p.x(), p.y());
+}
+
+void TPageEditorWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  emit pointerLeft();
 }
 
 }  // namespace tessera

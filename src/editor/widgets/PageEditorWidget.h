@@ -1,6 +1,7 @@
 #pragma once
-// The page editor control on the "Draw" tab: shows the editor's picture one pixel per
-// dot, hands every mouse event to the editor logic, and shows the cursors it asks for.
+// The page editor control on the "Draw" tab: shows the editor's picture enlarged by a whole
+// zoom factor (each dot a square of pixels, so dots stay crisp), hands every mouse event to
+// the editor logic in dots, and shows the cursors it asks for.
 
 #include <QImage>
 #include <QWidget>
@@ -22,6 +23,16 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   // The picture being shown, sharing the editor's pixels (no copy).
   QImage Picture() const;
 
+  // Screen pixels per dot, a whole number so that every dot is an equal square.
+  static constexpr int kMinZoom = 1;
+  static constexpr int kMaxZoom = 8;
+  int Zoom() const { return zoom_; }
+  // Clamped to kMinZoom..kMaxZoom; resizes the control at once.
+  void SetZoom(int zoom);
+  // The one mapping from the control's pixels to the label's dots (rounding down, also left
+  // of and above the page, where drags may go).
+  QPoint DotAt(QPointF pos) const;
+
   // TPageEditorView
   void ShowPicture(const TBitmap& picture) override;
   void SetControlCursor(TEditorCursor cursor) override;
@@ -33,6 +44,11 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   void selectionToolPressed();
   // A press with a drawing tool added this element (its index in the template).
   void elementCreated(int index);
+  // The mouse is over this dot of the label (also while a button is held).
+  void pointerMoved(QPoint dot);
+  void pointerLeft();
+  // The editor painted: the selection or the page may have changed.
+  void pictureShown();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -40,9 +56,15 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  // The dots of `dots` as squares of zoom x zoom pixels into zoomed_; grid points one pixel.
+  void Enlarge(const QImage& picture, const QRect& dots);
+
   TPageEditor editor_;
+  int zoom_ = 1;
+  QImage zoomed_;  // reused between paints
   bool override_cursor_ = false;
 };
 
