@@ -77,7 +77,7 @@ void ShowFindingIn(TfMain& window, TfCheckLabel& dialog, const TLabelFinding& fi
   if (finding.Element < 0 || finding.Element >= editor.Template.Elements.Count()) {
     window.SetStatusText(
         kCommandPanel,
-        QString("Line %1 is in the form header: change it in Page setup.").arg(finding.Line));
+        QString("Line %1 is in the form header: change it in Page Setup.").arg(finding.Line));
     return;
   }
   editor.ClearSelection();

@@ -30,6 +30,19 @@ struct TCheckOptions {
   TLinkOptions link;
 };
 
+// On stderr as main prints an error: each line of the message escaped on its own.
+void PrintError(const std::string& message) {
+  std::string text;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = message.find('\n', start);
+    text += (start == 0 ? "" : "\n") + EscapeControlBytes(message.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::fprintf(stderr, "tessera-cli: %s\n", text.c_str());
+}
+
 // An empty or binary file reads as an empty template; that is no template to check.
 bool HasTemplateLines(const TTemplate& label, const std::string& text) {
   if (label.Elements.Count() > 0) return true;
@@ -59,10 +72,9 @@ void Check(const TCheckOptions& o) {
     try {
       options.PrinterGraphics = PrinterGraphics(o.link);
     } catch (const std::exception& e) {
-      std::fprintf(stderr,
-                   "tessera-cli: the printer's graphics could not be listed, so nothing was "
-                   "checked: %s\n",
-                   EscapeControlBytes(e.what()).c_str());
+      PrintError(std::string("the printer's graphics could not be listed, so nothing was "
+                             "checked: ") +
+                 e.what());
       throw TCliExit{2};
     }
   }
@@ -82,7 +94,7 @@ void Check(const TCheckOptions& o) {
         throw ETessera(path + ": no template lines (no \"FS\" line and no element)");
       }
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "tessera-cli: %s\n", EscapeControlBytes(e.what()).c_str());
+      PrintError(e.what());
       ++unreadable;
       continue;
     }
@@ -91,9 +103,19 @@ void Check(const TCheckOptions& o) {
     options.FindPicture = [folder](const std::string& name) {
       return FindGraphicPicture({folder.string()}, name);
     };
-    const std::vector<TLabelFinding> found = CheckLabel(label, text, options);
+    std::vector<TLabelFinding> found;
+    try {
+      found = CheckLabel(label, text, options);
+    } catch (const std::exception& e) {
+      // Measuring texts needs the printer font beside the program.
+      PrintError(path + ": " + e.what());
+      ++unreadable;
+      continue;
+    }
     for (const TLabelFinding& f : found) {
-      std::printf("%s:%d: %s\n", EscapeControlBytes(path).c_str(), f.Line, Shown(f.Text).c_str());
+      const std::string where = f.Line > 0 ? Format(":%d", f.Line) : std::string();
+      std::printf("%s%s: %s\n", EscapeControlBytes(path).c_str(), where.c_str(),
+                  Shown(f.Text).c_str());
     }
     findings += found.size();
     with_findings += found.empty() ? 0 : 1;

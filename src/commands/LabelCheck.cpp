@@ -248,7 +248,7 @@ class TChecker {
         if (first_line.count(item.Number)) {
           Add(line, -1,
               Format("%s %c%02d is declared twice (also on line %d): a reference cannot tell "
-                     "the two apart. Give each %s its own number in Page setup, or delete one.",
+                     "the two apart. Give each %s its own number in Page Setup, or delete one.",
                      what, letter, item.Number, first_line[item.Number], what));
           continue;
         }
@@ -270,7 +270,7 @@ class TChecker {
         if (used.count(item.Number)) continue;
         Add(LineAt(lines, i), -1,
             Format("%s %c%02d \"%s\" is declared but no text or barcode uses it: %s. Insert it "
-                   "into a text or barcode, or delete it in Page setup.",
+                   "into a text or barcode, or delete it in Page Setup.",
                    what, letter, item.Number, item.Name.c_str(), consequence));
       }
     };
@@ -289,7 +289,7 @@ class TChecker {
       if (declared.count(part.number)) continue;
       const char* what = variable ? "variable" : "counter";
       AddForElement(index, Format("%s is used here but no %s %02d is declared, so the printer "
-                                  "prints nothing in its place. Declare the %s in Page setup, "
+                                  "prints nothing in its place. Declare the %s in Page Setup, "
                                   "or remove the reference.",
                                   part.text.c_str(), what, part.number, what));
     }
@@ -454,9 +454,9 @@ class TChecker {
       const auto& stored = *options_.PrinterGraphics;
       if (std::find(stored.begin(), stored.end(), image.Name) == stored.end()) {
         AddForElement(index,
-                      Format("The graphic \"%s\" is not stored in the printer, so the label prints "
-                             "without it. Upload %s.PCX to the printer (Upload graphic), or "
-                             "correct the name.",
+                      Format("The graphic \"%s\" is not stored in the printer, so the label "
+                             "prints without it. Upload %s.PCX to the printer (Upload Graphic "
+                             "to Printer), or correct the name.",
                              image.Name.c_str(), image.Name.c_str()));
       }
     }

@@ -30,7 +30,8 @@ struct TLabelCheckOptions {
 };
 
 // Checks the template that was read from `text` (the line numbers are those of `text`).
-// Findings come in the order of their lines. Never raises for what a template holds.
+// Findings come in the order of their lines. Never raises for what a template holds; a
+// missing printer font file (texts are measured in it) raises EFontNotFound.
 std::vector<TLabelFinding> CheckLabel(const TTemplate& label, const std::string& text,
                                       const TLabelCheckOptions& options = {});
 

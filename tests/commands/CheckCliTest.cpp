@@ -74,7 +74,7 @@ TEST_F(CheckCliTest, UnreadableFilesGiveStatusTwoAndTheOthersAreStillChecked) {
     bool checked_off;
   } cases[] = {
       {{Dir() + "/missing.txt"}, "missing.txt", false},
-      {{bad, off}, "line 2", true},
+      {{bad, off}, "Line 2 of " + bad, true},
       {{binary}, "no template lines", false},
   };
   for (const TCase& c : cases) {
@@ -82,8 +82,9 @@ TEST_F(CheckCliTest, UnreadableFilesGiveStatusTwoAndTheOthersAreStillChecked) {
     args.insert(args.end(), c.files.begin(), c.files.end());
     EXPECT_EQ(Run(args), 2) << c.files[0] << out_ << err_;
     EXPECT_NE(err_.find(c.error), std::string::npos) << err_;
-    EXPECT_EQ(out_.find(off + ":2: The text lies wholly outside") != std::string::npos,
-              c.checked_off)
+    EXPECT_EQ(
+        out_.find(off + ":2: The text (font 1 at 1x1) lies wholly outside") != std::string::npos,
+        c.checked_off)
         << out_;
   }
 }
@@ -128,8 +129,8 @@ TEST_F(CheckCliPrinterTest, ImagesAreLookedUpInThePrinter) {
   EXPECT_EQ(Run({"check", file, "--device", device}), 1) << out_ << err_;
   EXPECT_EQ(out_, file +
                       ":3: The graphic \"NVLOGO\" is not stored in the printer, so the label "
-                      "prints without it. Upload NVLOGO.PCX to the printer (Upload graphic), "
-                      "or correct the name.\n");
+                      "prints without it. Upload NVLOGO.PCX to the printer (Upload Graphic to "
+                      "Printer), or correct the name.\n");
   // Without a printer, nothing says whether the graphic is stored.
   EXPECT_EQ(Run({"check", file}), 0) << out_ << err_;
 }
