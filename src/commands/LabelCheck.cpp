@@ -207,7 +207,9 @@ TArea DrawnArea(TPrinterAbstract& element) {
 class TChecker {
  public:
   TChecker(const TTemplate& label, const std::string& text, const TLabelCheckOptions& options)
-      : label_(label), options_(options), lines_(MapLines(text)) {}
+      : label_(label), options_(options), lines_(MapLines(text)) {
+    SkipPreambles();
+  }
 
   std::vector<TLabelFinding> Run() {
     CheckFormName();
@@ -224,6 +226,38 @@ class TChecker {
   void Add(int line, int element, std::string text) {
     findings_.push_back({line, element, std::move(text)});
   }
+  // A text being edited carries the date and time lines inserted into it ahead of its own
+  // line (they become elements of their own only when the text is read back), so the text
+  // has more element lines than the template has elements.
+  void SkipPreambles() {
+    std::vector<int> lines;
+    int next = 0;
+    for (int i = 0; i < label_.Elements.Count(); ++i) {
+      if (const auto* text = dynamic_cast<const TPrinterText*>(&label_.Elements.Items(i))) {
+        for (const std::string& line : PreambleLines(*text)) {
+          if (FindElementKind(line[0])) ++next;
+        }
+      }
+      lines.push_back(LineAt(lines_.elements, next++));
+    }
+    lines_.elements = std::move(lines);
+  }
+
+  static std::vector<std::string> PreambleLines(const TPrinterText& text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitTemplateLines(text.Preamble)) {
+      const std::string trimmed = TrimControls(line);
+      if (!trimmed.empty()) lines.push_back(trimmed);
+    }
+    return lines;
+  }
+
+  void DateTimeLine(const std::string& format) {
+    if (format.empty()) return;
+    if (format[0] == 'D') context_.date_width = DateTimeWidth(format);
+    if (format[0] == 'T') context_.time_width = DateTimeWidth(format);
+  }
+
   void AddForElement(int index, std::string text) {
     Add(LineAt(lines_.elements, index), index, std::move(text));
   }
@@ -298,10 +332,7 @@ class TChecker {
   void CheckElement(int index) {
     TPrinterAbstract& element = label_.Elements.Items(index);
     if (const auto* date = dynamic_cast<const TPrinterDateTime*>(&element)) {
-      if (!date->Format.empty() && date->Format[0] == 'D')
-        context_.date_width = DateTimeWidth(date->Format);
-      if (!date->Format.empty() && date->Format[0] == 'T')
-        context_.time_width = DateTimeWidth(date->Format);
+      DateTimeLine(date->Format);
     } else if (const auto* text = dynamic_cast<const TPrinterText*>(&element)) {
       CheckText(index, *text);
     } else if (const auto* barcode = dynamic_cast<const TPrinterBarCode*>(&element)) {
@@ -323,6 +354,9 @@ class TChecker {
   }
 
   void CheckText(int index, const TPrinterText& text) {
+    for (const std::string& line : PreambleLines(text)) {
+      if (line[0] == 'T') DateTimeLine(line.substr(1));
+    }
     const std::vector<TDataPart> parts = SplitData(text.Data);
     CheckReferences(index, parts);
     // The text as printed, references at their longest, measured by a text element of its

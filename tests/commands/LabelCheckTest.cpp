@@ -12,6 +12,8 @@
 #include "commands/TemplateText.h"
 #include "emulator/LabelLines.h"
 #include "model/PrinterImage.h"
+#include "model/PrinterLine.h"
+#include "model/PrinterText.h"
 #include "model/Template.h"
 #include "platform/Stream.h"
 
@@ -236,6 +238,27 @@ TEST(LabelCheck, LinesAreThoseOfTheFileBlankLinesAndElementsAfterFeIncluded) {
   ASSERT_EQ(findings.size(), 2u) << Describe(findings);
   EXPECT_EQ(findings[0].Line, 5);
   EXPECT_EQ(findings[0].Element, 0);
+  EXPECT_EQ(findings[1].Line, 10);
+  EXPECT_EQ(findings[1].Element, 2);
+}
+
+TEST(LabelCheck, ATextBeingEditedCarriesItsDateLineAheadOfIt) {
+  TTemplate label;
+  label.LoadFromText(Label({"LO16,16,100,0"}));
+  // At the printer's own date format (eight characters) the text would fit.
+  auto text = std::make_unique<TPrinterText>(256, 40);
+  text->Preamble = "TDDD-MN-Y4\r\n";  // eleven characters wide
+  text->Data = "\"\"TD\"\"";
+  text->Font = 3;
+  label.Elements.Add(std::move(text));
+  auto line = std::make_unique<TPrinterLine>(0, 80);
+  line->DX = 999;
+  label.Elements.Add(std::move(line));
+  const auto findings = CheckLabel(label, label.Text());
+  ASSERT_EQ(findings.size(), 2u) << Describe(findings);
+  EXPECT_EQ(findings[0].Line, 9) << "after the date line on line 8";
+  EXPECT_EQ(findings[0].Element, 1);
+  EXPECT_NE(findings[0].Text.find("text (font 3"), std::string::npos) << findings[0].Text;
   EXPECT_EQ(findings[1].Line, 10);
   EXPECT_EQ(findings[1].Element, 2);
 }
