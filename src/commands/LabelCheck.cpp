@@ -34,6 +34,7 @@ struct TLineMap {
   std::vector<int> variables;
   std::vector<int> counters;
   int form = 0;  // the FS/FI line that named the form
+  int size = 0;  // the Q line that gave the label length
 };
 
 TLineMap MapLines(const std::string& text) {
@@ -52,6 +53,7 @@ TLineMap MapLines(const std::string& text) {
       if (line[0] == 'C') map.counters.push_back(number);
       if (line[0] == 'F' && (second == 'S' || second == 'I')) map.form = number;
       if (line[0] == 'F' && second == 'E') in_header = false;
+      if (line[0] == 'Q') map.size = number;
     }
     if (FindElementKind(line[0])) map.elements.push_back(number);
   }
@@ -213,6 +215,12 @@ class TChecker {
 
   std::vector<TLabelFinding> Run() {
     CheckFormName();
+    if (label_.Settings.YSize <= 0) {
+      Add(lines_.size, -1,
+          Format("The label length is %d dots, so no element can be placed on it. Set the label "
+                 "length in Page Setup.",
+                 label_.Settings.YSize));
+    }
     CheckDeclarations();
     for (int i = 0; i < label_.Elements.Count(); ++i) CheckElement(i);
     CheckUnused();
@@ -531,7 +539,7 @@ class TChecker {
 
   // Says whether the element's area, moved by the reference point, stays on the label.
   void CheckArea(int index, const std::string& what, TArea area, const char* advice) {
-    if (area.Empty()) return;
+    if (area.Empty() || label_.Settings.YSize <= 0) return;
     const TPageSettings& page = label_.Settings;
     area.left += page.MarginLeft;
     area.right += page.MarginLeft;

@@ -68,7 +68,9 @@ TEST_F(CheckLabelWindowTest, ListsFindingsAndDoubleClickSelectsTheElement) {
   EXPECT_TRUE(dialog->isVisible());
   ASSERT_EQ(dialog->lvFindings->topLevelItemCount(), 1);
   QTreeWidgetItem* row = dialog->lvFindings->topLevelItem(0);
-  EXPECT_EQ(row->text(0), "4");
+  // The line of the text the designer stores (and the "Edit" tab shows): the header is
+  // written whole, six lines, so the second text is on line 8.
+  EXPECT_EQ(row->text(0), "8");
   EXPECT_TRUE(row->text(1).contains("past the print width")) << row->text(1).toStdString();
   EXPECT_TRUE(dialog->lSummary->text().contains("1 finding"));
 
@@ -76,7 +78,7 @@ TEST_F(CheckLabelWindowTest, ListsFindingsAndDoubleClickSelectsTheElement) {
   EXPECT_TRUE(Selected(1));
   EXPECT_FALSE(Selected(0));
   EXPECT_FALSE(Selected(2)) << "the selection before is replaced";
-  EXPECT_TRUE(main().StatusText(1).contains("Line 4")) << main().StatusText(1).toStdString();
+  EXPECT_TRUE(main().StatusText(1).contains("Line 8")) << main().StatusText(1).toStdString();
   EXPECT_TRUE(host_->boxes.empty());
 }
 

@@ -119,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
               7,
               0,
               {"box", "20 dots past the end of the label"}},
+        TCase{"NegativeLabelLength",
+              JoinTemplateLines({"FS\"T\"", "Q-8,40", "A16,16,0,1,1,1,N,\"A\"", "FE"}),
+              2,
+              -1,
+              {"label length is -8 dots"}},
         // Barcode data.
         TCase{"EanWithALetter",
               Label({"B16,16,0,E30,1,2,40,N,\"46070012345A\""}),
