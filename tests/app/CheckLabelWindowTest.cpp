@@ -10,10 +10,16 @@
 #include <memory>
 #include <string>
 
+#include <QPushButton>
+
+#include "../image/PcxFixture.h"
 #include "GuiTestSupport.h"
 #include "app/Application.h"
 #include "app/MainWindowCheck.h"
 #include "dialogs/CheckDialog.h"
+#include "emulator/VirtualPrinter.h"
+#include "link/CPrinter.h"
+#include "link/GraphicTransfer.h"
 #include "platform/Stream.h"
 
 namespace tessera {
@@ -114,6 +120,47 @@ TEST_F(CheckLabelWindowTest, AChangedLabelIsCheckedAgainInsteadOfSelectingAnothe
   EXPECT_TRUE(main().StatusText(1).contains("checked again"));
   DoubleClick(dialog->lvFindings, 0);
   EXPECT_TRUE(Selected(0));
+}
+
+class CheckLabelPrinterTest : public CheckLabelWindowTest {
+ protected:
+  void SetUp() override {
+    TVirtualPrinterOptions options;
+    options.store_dir = settings_.Dir() + "/store";
+    printer_ = std::make_unique<TVirtualPrinter>(options);
+    printer_->Start();
+    program_printer_ = std::make_unique<TProgramPrinter>();
+    CPrinter().DevicePath = printer_->DevicePath();
+    CheckLabelWindowTest::SetUp();
+  }
+  void TearDown() override {
+    windows_.reset();
+    program_printer_.reset();
+    printer_->Stop();
+  }
+  std::unique_ptr<TVirtualPrinter> printer_;
+  std::unique_ptr<TProgramPrinter> program_printer_;
+};
+
+TEST_F(CheckLabelPrinterTest, GraphicsAreLookedUpInThePrinterOnRequest) {
+  {
+    TCPrinter link(TCPrinter::TSettingsMode::Transient);
+    link.DevicePath = printer_->DevicePath();
+    UploadGraphic(link, "LOGO", testing::OneBitPcx(testing::NoisePicture(16, 8, 5)), 0);
+  }
+  Open("FS\"IMG\"\r\nQ400,40\r\nGG16,16,\"LOGO\"\r\nGG16,100,\"SEAL\"\r\nFE\r\n");
+  TfCheckLabel* dialog = CheckLabelOf(main());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->lvFindings->topLevelItemCount(), 0) << "no printer asked yet";
+  EXPECT_TRUE(dialog->lSummary->text().contains("not looked up"));
+
+  dialog->bPrinter->click();
+  ASSERT_EQ(dialog->lvFindings->topLevelItemCount(), 1);
+  EXPECT_EQ(dialog->lvFindings->topLevelItem(0)->text(0), "8");
+  EXPECT_TRUE(dialog->lvFindings->topLevelItem(0)->text(1).contains("\"SEAL\" is not stored"));
+  EXPECT_TRUE(dialog->lSummary->text().contains("were looked up in the printer"));
+  EXPECT_TRUE(dialog->bPrinter->isEnabled()) << "enabled again once the job is over";
+  EXPECT_TRUE(host_->boxes.empty());
 }
 
 }  // namespace
