@@ -186,6 +186,15 @@ std::string Literals(const std::vector<TDataPart>& parts) {
   return text;
 }
 
+// Built piece by piece: a literal plus a temporary string trips a false -Wrestrict in GCC 12
+// at -O3.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 // A rectangle on the paper in 64 bits: elements may sit anywhere in 32 bits and the
 // reference point moves them further.
 struct TArea {
@@ -376,7 +385,7 @@ class TChecker {
     printed.Font = text.Font;
     printed.XMul = text.XMul;
     printed.YMul = text.YMul;
-    printed.Data = "\"" + FilledData(parts, context_) + "\"";
+    printed.Data = Quoted(FilledData(parts, context_));
     printed.Render();
     const std::string what = Format(
         "text (font %d at %dx%d%s)", text.Font, text.XMul, text.YMul,
@@ -409,7 +418,7 @@ class TChecker {
     printed.Wide = barcode.Wide;
     printed.Height = barcode.Height;
     printed.HumanReadable = barcode.HumanReadable;
-    printed.Data = "\"" + FilledData(parts, context_) + "\"";
+    printed.Data = Quoted(FilledData(parts, context_));
     printed.Configure();
     CheckArea(index, "barcode", DrawnArea(printed),
               "Move it, or make it smaller: narrower bars, a lower height or shorter data.");
@@ -469,9 +478,8 @@ class TChecker {
       std::string shown;
       for (const char c : missing) {
         const auto byte = static_cast<unsigned char>(c);
-        shown += (shown.empty() ? "" : ", ") + (byte < 0x20 || byte == 0x7F
-                                                    ? Format("code %u", byte)
-                                                    : "\"" + std::string(1, c) + "\"");
+        if (!shown.empty()) shown += ", ";
+        shown += byte < 0x20 || byte == 0x7F ? Format("code %u", byte) : Quoted(std::string(1, c));
       }
       AddForElement(index, "Code 39 has no " + shown +
                                ": those characters cannot be printed as bars. Use only capitals, "

@@ -28,8 +28,16 @@ class CheckCliTest : public testing::CommandsTest {
   // Runs tessera-cli with the arguments; returns the exit status.
   int Run(const std::vector<std::string>& args) {
     std::string cmd = Quote(kCli);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote(Dir() + "/stdout") + " 2>" + Quote(Dir() + "/stderr") + " </dev/null";
+    // Appended piece by piece: a literal plus a temporary trips a false -Wrestrict at -O3.
+    for (const auto& a : args) {
+      cmd += ' ';
+      cmd += Quote(a);
+    }
+    cmd += " >";
+    cmd += Quote(Dir() + "/stdout");
+    cmd += " 2>";
+    cmd += Quote(Dir() + "/stderr");
+    cmd += " </dev/null";
     const int status = std::system(cmd.c_str());
     out_ = testing::ReadFile(Dir() + "/stdout");
     err_ = testing::ReadFile(Dir() + "/stderr");
