@@ -22,6 +22,7 @@
 #include "platform/Canvas.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
+#include "render/BitFont.h"
 
 namespace tessera {
 
@@ -199,6 +200,8 @@ std::string Quoted(const std::string& text) {
 // reference point moves them further.
 struct TArea {
   int64_t left = 0, top = 0, right = 0, bottom = 0;
+  // Measured on a picture cut to its bounds: the element reaches at least this far.
+  bool cut = false;
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
@@ -208,11 +211,21 @@ TArea AreaOf(const TRect& r) {
 
 // The area an element's own drawing covers, through Draw on a one-dot page: the element
 // places its picture by its rotation and leaves the result in Bounds.
-TArea DrawnArea(TPrinterAbstract& element) {
+// `side` and `dots` are the bounds the element's picture is cut to.
+TArea DrawnArea(TPrinterAbstract& element, int64_t side, int64_t dots) {
   TBitmap page(1, 1);
   TCanvas canvas(page);
   element.Draw(canvas);
-  return AreaOf(element.Bounds);
+  TArea area = AreaOf(element.Bounds);
+  const int64_t w = area.right - area.left, h = area.bottom - area.top;
+  // A picture cut by its dot count keeps its width and loses rows, so it ends within one
+  // row (or column, turned) of the bound.
+  area.cut = w >= side || h >= side || w * h + std::max(w, h) > dots;
+  return area;
+}
+
+std::string Dots(int64_t n) {
+  return Format("%lld dot%s", static_cast<long long>(n), n == 1 ? "" : "s");
 }
 
 class TChecker {
@@ -390,7 +403,7 @@ class TChecker {
     const std::string what = Format(
         "text (font %d at %dx%d%s)", text.Font, text.XMul, text.YMul,
         HasReferences(parts) ? ", its variables, counters and dates at their full length" : "");
-    CheckArea(index, what, DrawnArea(printed),
+    CheckArea(index, what, DrawnArea(printed, TBitFont::kMaxPreviewSide, TBitFont::kMaxPreviewDots),
               "Use a smaller font or multiplier, shorten the text, or move it.");
   }
 
@@ -420,8 +433,10 @@ class TChecker {
     printed.HumanReadable = barcode.HumanReadable;
     printed.Data = Quoted(FilledData(parts, context_));
     printed.Configure();
-    CheckArea(index, "barcode", DrawnArea(printed),
-              "Move it, or make it smaller: narrower bars, a lower height or shorter data.");
+    CheckArea(
+        index, "barcode",
+        DrawnArea(printed, TBarcodeGenerator::kMaxPictureSide, TBarcodeGenerator::kMaxPictureDots),
+        "Move it, or make it smaller: narrower bars, a lower height or shorter data.");
   }
 
   void CheckEanUpc(int index, int32_t kind, const std::vector<TDataPart>& parts) {
@@ -567,20 +582,17 @@ class TChecker {
                                   static_cast<long long>(width), static_cast<long long>(length)));
       return;
     }
+    const std::string least = area.cut ? "at least " : "";
     std::vector<std::string> beyond;
     if (area.right > width)
-      beyond.push_back(Format("%lld dots past the print width (%lld dots)",
-                              static_cast<long long>(area.right - width),
-                              static_cast<long long>(width)));
+      beyond.push_back(least + Dots(area.right - width) +
+                       Format(" past the print width (%lld dots)", static_cast<long long>(width)));
     if (area.bottom > length)
-      beyond.push_back(Format("%lld dots past the end of the label (%lld dots long)",
-                              static_cast<long long>(area.bottom - length),
-                              static_cast<long long>(length)));
-    if (area.left < 0)
       beyond.push_back(
-          Format("%lld dots before its left edge", static_cast<long long>(-area.left)));
-    if (area.top < 0)
-      beyond.push_back(Format("%lld dots above its top", static_cast<long long>(-area.top)));
+          least + Dots(area.bottom - length) +
+          Format(" past the end of the label (%lld dots long)", static_cast<long long>(length)));
+    if (area.left < 0) beyond.push_back(least + Dots(-area.left) + " before its left edge");
+    if (area.top < 0) beyond.push_back(least + Dots(-area.top) + " above its top");
     if (beyond.empty()) return;
     std::string where;
     for (size_t i = 0; i < beyond.size(); ++i)

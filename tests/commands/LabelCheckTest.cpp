@@ -11,6 +11,7 @@
 #include "../image/PcxFixture.h"
 #include "commands/TemplateText.h"
 #include "emulator/LabelLines.h"
+#include "model/PageSettings.h"
 #include "model/PrinterImage.h"
 #include "model/PrinterLine.h"
 #include "model/PrinterText.h"
@@ -113,7 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
               7,
               0,
               {"barcode", "past the print width", "narrower bars"}},
-        TCase{"LineOneDotPastPrintWidth", Label({"LO0,16,384,0"}), 7, 0, {"line", "1 dots past"}},
+        TCase{"LineOneDotPastPrintWidth", Label({"LO0,16,384,0"}), 7, 0, {"line", "1 dot past"}},
+        TCase{"HugeBarcodeReachesAtLeastAsFarAsItsCutPicture",
+              Label({"B0,16,0,E80,99999,2,10,N,\"1234567\""}),
+              7,
+              0,
+              {"at least 16000 dots past the print width"}},
         TCase{"BoxPastLabelEnd",
               Label({"X8,8,2,200,420"}),
               7,
@@ -233,6 +239,36 @@ TEST(LabelCheck, TheExamplesAreClean) {
     ++checked;
   }
   EXPECT_GE(checked, 2);
+}
+
+// Far values, odd lines and every kind: each finding points at a line of the text and at an
+// element of the template (or the header), and the element's line starts with its letter.
+TEST(LabelCheck, EveryFindingOfTheFuzzSeedsPointsAtItsLine) {
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(TESSERA_SOURCE_DIR) +
+                                                               "/fuzz/corpus/template")) {
+    const std::string text = TMemoryStream::LoadFromFile(entry.path().string()).Bytes();
+    TTemplate label;
+    try {
+      ReadTemplateInto(label, text);
+    } catch (const ETemplateReadError&) {
+      continue;  // a seed that does not read is no template to check
+    }
+    const std::vector<std::string> lines = SplitTemplateLines(text);
+    for (const TLabelFinding& f : CheckLabel(label, text)) {
+      ASSERT_GE(f.Line, 1) << entry.path() << f.Text;
+      ASSERT_LE(static_cast<size_t>(f.Line), lines.size()) << entry.path() << f.Text;
+      ASSERT_GE(f.Element, -1);
+      ASSERT_LT(f.Element, label.Elements.Count());
+      if (f.Element >= 0) {
+        const std::string line = TrimControls(lines[static_cast<size_t>(f.Line - 1)]);
+        EXPECT_EQ(line.substr(0, 1), label.Elements.Items(f.Element).EmitLine("").substr(0, 1))
+            << entry.path() << " line " << f.Line << ": " << f.Text;
+      }
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 3);
 }
 
 TEST(LabelCheck, LinesAreThoseOfTheFileBlankLinesAndElementsAfterFeIncluded) {
