@@ -136,17 +136,18 @@ const TCliRegistrar kRegisterCheck([](CLI::App& app) {
   auto o = std::make_shared<TCheckOptions>();
   CLI::App* cmd = app.add_subcommand(
       "check",
-      "Report what would print wrong: elements off the label, bad barcode data, bad names, "
-      "variables and counters not declared or not used, graphics not in the printer. Exit "
-      "status 0 clean, 1 with findings, 2 when a file cannot be read");
+      "Report what in templates would print wrong (status 0 clean, 1 findings, 2 unreadable)");
   cmd->add_option("templates", o->templates, "Template text files")->required();
   cmd->add_option("--pictures", o->pictures,
                   "Folder of the NAME.PCX pictures of stored graphics (default: each "
                   "template's folder)");
   AddLinkOptions(cmd, o->link);
   cmd->footer(
-      "With --device or --port the printer's stored graphics are listed and every image is "
-      "looked up there.");
+      "Reports elements wholly or partly off the label, EAN/UPC and Code 39 data the symbology "
+      "cannot carry, form and graphic names the printer cannot store, variables and counters "
+      "used but not declared or declared but not used, and pictures that are not two-colour, "
+      "one line per finding as FILE:LINE: sentence. With --device or --port the printer's "
+      "stored graphics are listed and every image is looked up there.");
   cmd->callback([o] { Check(*o); });
 });
 
