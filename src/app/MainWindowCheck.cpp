@@ -64,10 +64,15 @@ std::vector<std::string> PictureFoldersOf(const TfMain& window) {
 void ShowFindingIn(TfMain& window, TfCheckLabel& dialog, const TLabelFinding& finding) {
   std::string now;
   if (!window.EditTabActive()) {
-    TNameFromBox name(window);
-    now = TemplateTextOf(window);
+    try {
+      TNameFromBox name(window);
+      now = TemplateTextOf(window);
+    } catch (const std::exception&) {
+      now.clear();  // a template that cannot be written is checked again, which says why
+    }
   }
-  if (window.EditTabActive() || QByteArray::fromStdString(now) != dialog.property(kCheckedText)) {
+  if (window.EditTabActive() ||
+      QByteArray::fromStdString(now) != dialog.property(kCheckedText).toByteArray()) {
     // The label changed since the check: its lines and elements may be others now.
     if (CheckLabelOf(window))
       window.SetStatusText(kCommandPanel, "The label has changed since the check: checked again.");
