@@ -23,6 +23,7 @@
 #include <exception>
 #include <limits>
 
+#include "app/MainWindowCheck.h"
 #include "app/QtHost.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
@@ -239,6 +240,10 @@ void TfMain::CreateMenus() {
   file->addActions({aNewTemplate, aLoadTempate, aSaveTemplate});
   file->addSeparator();
   file->addActions({aPageSetup, aPrint});
+  QAction* check =
+      file->addAction("Check label", QKeySequence("F7"), this, [this] { CheckLabelOf(*this); });
+  check->setObjectName("CheckLabel1");
+  check->setStatusTip("Report what on the label would print wrong");
   file->addSeparator();
   ExitItem = file->addAction("E&xit", this, &QWidget::close);
   ExitItem->setObjectName("Exit1");

@@ -17,6 +17,12 @@ using TCliSetup = std::function<void(CLI::App& app)>;
 
 std::vector<TCliSetup>& CliSetups();
 
+// Thrown by a subcommand that has said everything itself and ends with this exit status
+// (e.g. "check": 1 with findings, 2 when a file cannot be read).
+struct TCliExit {
+  int status;
+};
+
 struct TCliRegistrar {
   explicit TCliRegistrar(TCliSetup setup) { CliSetups().push_back(std::move(setup)); }
 };

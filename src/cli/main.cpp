@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  } catch (const tessera::cli::TCliExit& e) {
+    return e.status;
   } catch (const std::exception& e) {
     // Messages quote file names and file contents: nothing in them may steer the terminal.
     std::string text;
