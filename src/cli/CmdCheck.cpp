@@ -11,12 +11,12 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliPrinterLink.h"
-#include "commands/CsvReader.h"
 #include "commands/LabelCheck.h"
 #include "commands/TemplateText.h"
 #include "link/Inventory.h"
 #include "link/PrinterFileInfo.h"
 #include "model/Template.h"
+#include "platform/CodePage1251.h"
 #include "platform/Errors.h"
 
 namespace tessera::cli {

@@ -31,6 +31,7 @@
 #include "link/CPrinter.h"
 #include "model/Template.h"
 #include "model/Variables.h"
+#include "platform/CodePage1251.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
