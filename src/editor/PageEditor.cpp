@@ -150,9 +150,11 @@ int32_t TPageEditor::ElementAt(const TRect& r) {
 }
 
 void TPageEditor::DeleteSelected() {
-  for (int32_t i = Count() - 1; i >= 0; --i) {
-    if (Item(i).Selected) RemoveAt(i);
-  }
+  Change("Delete", [this] {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+      if (Item(i).Selected) RemoveAt(i);
+    }
+  });
   Paint();
 }
 
