@@ -104,6 +104,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreatePages();
   CreateStatusBar();
   ConnectCommands();
+  CreateEditMenu();
   FormCreate();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -213,7 +214,8 @@ void TfMain::CreateActions() {
 
   connect(aPageSetup, &QAction::triggered, this, [this] {
     TPageChoice unused;
-    ShowPageSetup(Editor().Template.Settings, psmFull, unused, this);
+    Editor().Change("Page Setup",
+                    [&] { ShowPageSetup(Editor().Template.Settings, psmFull, unused, this); });
     Editor().Paint();
     UpdateCaption();
   });
@@ -549,6 +551,7 @@ void TfMain::UpdateCaption() {
     if (modified) caption += " *";
   }
   if (windowTitle() != caption) setWindowTitle(caption);
+  UpdateEditActions();
 }
 
 bool TfMain::MaybeSave() {
@@ -727,6 +730,7 @@ bool TfMain::ConvertEditToDraw() {
   TPageEditor& editor = Editor();
   const int32_t y_size = editor.Template.Settings.YSize;
   const int32_t distance = editor.Template.Settings.Distance;
+  TUndoHistory::TSnapshot before = editor.Snapshot();
   TMemoryStream stream(text);
   try {
     editor.Clear();
@@ -736,6 +740,7 @@ bool TfMain::ConvertEditToDraw() {
   }
   editor.Template.Settings.YSize = y_size;
   editor.Template.Settings.Distance = distance;
+  editor.RecordStep("Edit Text", std::move(before));
   FindImagePreviews();
   editor.Paint();
   eTName->setText(FromCp1251(editor.GetFormName()));
@@ -786,6 +791,7 @@ bool TfMain::OpenTemplateFile(const QString& path) {
     return false;
   }
   ShowDrawTab();
+  Editor().History.Clear();  // a step back would show the old template under the new name
   TMemoryStream stream(text);
   try {
     Editor().Clear();
@@ -828,6 +834,7 @@ void TfMain::aNewTemplateExecute() {
     return;
   }
   Editor().Clear();
+  Editor().History.Clear();
   LoadPageDefaults(Editor().Template.Settings);  // the stored page is for new templates
   Editor().Paint();
   eTName->setText(FromCp1251(Editor().GetFormName()));

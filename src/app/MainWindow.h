@@ -117,6 +117,12 @@ class TfMain : public QMainWindow {
       *aSaveToPrinter, *aLoadFromPrinter, *aLabel, *aBarcode, *aLine, *aBox, *aImage, *aClear,
       *aDel, *aGetInfo, *aDelete, *aSetupComm, *aTerminal, *aPPrint, *aActiveTemplate, *aInitVars,
       *Help, *aAdd;
+  // The Edit menu (MainWindowEdit.cpp): undo, clipboard, selection, alignment.
+  QMenu* EditMenu = nullptr;
+  QAction *aUndo = nullptr, *aRedo, *aCut, *aCopy, *aPaste, *aDuplicate, *aSelectAll,
+          *aDeleteSelection;
+  QAction *aAlignLeft, *aAlignRight, *aAlignTop, *aAlignBottom, *aAlignCentresAcross,
+      *aAlignCentresDown, *aDistributeAcross, *aDistributeDown;
 
  public slots:
   void About1Click();
@@ -154,6 +160,18 @@ class TfMain : public QMainWindow {
   void CreateTree();
   void CreatePages();
   void CreateStatusBar();
+  // The Edit menu and what it runs (MainWindowEdit.cpp).
+  void CreateEditMenu();
+  void UpdateEditActions();
+  // A name typed into eTName becomes a step of its own before any other.
+  void CommitNameEdit();
+  void UndoRedo(bool redo);
+  void CopySelection(bool cut);
+  void PasteText(const std::string& lines, const std::string& step, int steps_off);
+  // After the template was replaced by a step of the history, a paste or a duplicate.
+  void TemplateReplaced();
+  std::string last_paste_;
+  int paste_count_ = 0;
   void FormCreate();
   void FitFirstPage();
   // Gives image elements without a picture their NAME.PCX from the template's folder or

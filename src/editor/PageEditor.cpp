@@ -149,8 +149,8 @@ int32_t TPageEditor::ElementAt(const TRect& r) {
   return -1;
 }
 
-void TPageEditor::DeleteSelected() {
-  Change("Delete", [this] {
+void TPageEditor::DeleteSelected(const std::string& step) {
+  Change(step, [this] {
     for (int32_t i = Count() - 1; i >= 0; --i) {
       if (Item(i).Selected) RemoveAt(i);
     }

@@ -78,7 +78,8 @@ class TPageEditor {
   void ClearSelection();
   // Index of the topmost element meeting the rectangle, -1 if none.
   int32_t ElementAt(const TRect& r);
-  void DeleteSelected();
+  // Removes the selected elements as one undo step of that name.
+  void DeleteSelected(const std::string& step = "Delete");
   void SetTool(TEditTool tool);
 
   void PageMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);

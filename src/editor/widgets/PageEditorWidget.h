@@ -33,6 +33,8 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   void selectionToolPressed();
   // A press with a drawing tool added this element (its index in the template).
   void elementCreated(int index);
+  // A key changed the template or the selection.
+  void keyEdited();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -40,6 +42,9 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Tab cycles through the elements while there are any, instead of leaving the page.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   TPageEditor editor_;
