@@ -24,6 +24,8 @@
 #include "app/Application.h"
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
+#include "emulator/VirtualPrinter.h"
+#include "link/CPrinter.h"
 #include "qtsupport/Cp1251.h"
 
 namespace tessera {
@@ -344,6 +346,48 @@ TEST_F(EditMenuTest, TheEditMenuFollowsFileAndTakesNoShortcutInUse) {
   EXPECT_EQ(editor().SelectedCount(), 3);
   EXPECT_TRUE(main().aCopy->isEnabled());
   EXPECT_TRUE(main().aDistributeAcross->isEnabled());
+}
+
+// Viewing a stored form replaces the template; that too can be taken back.
+class LoadFormUndoTest : public EditMenuTest {
+ protected:
+  void SetUp() override {
+    TVirtualPrinterOptions options;
+    options.store_dir = settings_.Dir() + "/store";
+    options.output_dir = settings_.Dir() + "/labels";
+    printer_ = std::make_unique<TVirtualPrinter>(options);
+    printer_->Start();
+    program_printer_ = std::make_unique<TProgramPrinter>();
+    CPrinter().DevicePath = printer_->DevicePath();
+    EditMenuTest::SetUp();
+  }
+  void TearDown() override {
+    windows_.reset();
+    program_printer_.reset();
+    printer_->Stop();
+  }
+  std::unique_ptr<TVirtualPrinter> printer_;
+  std::unique_ptr<TProgramPrinter> program_printer_;
+};
+
+TEST_F(LoadFormUndoTest, LoadingAStoredFormIsOneStep) {
+  Click({8, 64});
+  Key(Qt::Key_Delete);
+  main().eTName->setText("STORED");
+  main().aSaveToPrinter->trigger();
+  ASSERT_EQ(main().StatusText(1), "Saved to printer.");
+  ASSERT_TRUE(main().OpenTemplateFile(QString::fromStdString(path_)));
+  main().aGetInfo->trigger();
+  ASSERT_EQ(main().TemplatesNode->childCount(), 1);
+  main().TreeView1->setCurrentItem(main().TemplatesNode->child(0));
+  main().aLoadFromPrinter->trigger();
+  Reactivate();
+  ASSERT_EQ(main().eTName->text(), "STORED");
+  EXPECT_EQ(editor().Template.Elements.Count(), 2);
+  EXPECT_EQ(main().aUndo->text(), "&Undo Load Form");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), kLabel);
+  EXPECT_EQ(main().eTName->text(), "PARCEL");
 }
 
 }  // namespace
