@@ -38,6 +38,12 @@ void TPageEditor::Restore(const TUndoHistory::TSnapshot& state) {
 }
 
 bool TPageEditor::Undo() {
+  // In the middle of a drag, undo takes back the drag itself.
+  if (left_down_ && !drag_cancelled_) {
+    const bool changed = gesture_open_ && gesture_before_.Text != Template.Text();
+    CancelGesture();
+    if (changed) return true;
+  }
   EndGesture();
   TUndoHistory::TSnapshot state;
   if (!History.Undo(Snapshot(), state)) return false;
@@ -47,6 +53,7 @@ bool TPageEditor::Undo() {
 }
 
 bool TPageEditor::Redo() {
+  if (left_down_ && !drag_cancelled_) CancelGesture();
   EndGesture();
   TUndoHistory::TSnapshot state;
   if (!History.Redo(Snapshot(), state)) return false;

@@ -142,6 +142,16 @@ TEST_F(UndoTest, EscapeInADragPutsTheTemplateBackAndIgnoresTheRestOfIt) {
   EXPECT_EQ(editor.History.UndoName(), "Move");
 }
 
+TEST_F(UndoTest, UndoInTheMiddleOfADragTakesBackTheDragAlone) {
+  RunGestureScript(editor, "click L 8,64; delete; tool box; down L 200,200; move 240,240");
+  ASSERT_TRUE(editor.Undo());
+  EXPECT_EQ(editor.Template.Elements.Count(), 2);  // the new box is gone, the delete stays
+  RunGestureScript(editor, "move 280,280; up");
+  EXPECT_EQ(editor.Template.Elements.Count(), 2);
+  EXPECT_EQ(editor.History.UndoName(), "Delete");
+  EXPECT_FALSE(editor.History.CanRedo());
+}
+
 TEST(UndoHistoryBounds, OldestStepsGoFirstButTheLastAlwaysStays) {
   TUndoHistory by_steps(3, 1 << 20);
   for (int i = 0; i < 5; ++i)
