@@ -209,6 +209,12 @@ void TfMain::PasteText(const std::string& lines, const std::string& step, int st
     return;
   }
   const int before = Editor().Template.Elements.Count();
+  if (before >= TDrawList::kMaxElements) {
+    SetStatusText(1, QString("Nothing pasted: the template already holds %1 elements, the most "
+                             "one may hold.")
+                         .arg(before));
+    return;
+  }
   const int32_t offset = Editor().GridStep * steps_off;
   const int skipped = Editor().PasteLines(lines, offset, offset, step);
   const int added = Editor().Template.Elements.Count() - before;
