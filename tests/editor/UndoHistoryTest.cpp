@@ -155,7 +155,7 @@ TEST_F(UndoTest, UndoInTheMiddleOfADragTakesBackTheDragAlone) {
 TEST(UndoHistoryBounds, OldestStepsGoFirstButTheLastAlwaysStays) {
   TUndoHistory by_steps(3, 1 << 20);
   for (int i = 0; i < 5; ++i)
-    by_steps.Record("S" + std::to_string(i), {std::to_string(i), {}}, std::to_string(i + 1));
+    by_steps.Record(std::to_string(i), {std::to_string(i), {}}, std::to_string(i + 1));
   EXPECT_EQ(by_steps.UndoCount(), 3u);
   TUndoHistory::TSnapshot out;
   std::vector<std::string> back;
