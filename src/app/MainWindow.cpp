@@ -106,6 +106,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreateStatusBar();
   ConnectCommands();
   CreateView();
+  CreateEditMenu();
   FormCreate();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -215,7 +216,8 @@ void TfMain::CreateActions() {
 
   connect(aPageSetup, &QAction::triggered, this, [this] {
     TPageChoice unused;
-    ShowPageSetup(Editor().Template.Settings, psmFull, unused, this);
+    Editor().Change("Page Setup",
+                    [&] { ShowPageSetup(Editor().Template.Settings, psmFull, unused, this); });
     Editor().Paint();
     UpdateCaption();
   });
@@ -555,6 +557,7 @@ void TfMain::UpdateCaption() {
     if (modified) caption += " *";
   }
   if (windowTitle() != caption) setWindowTitle(caption);
+  UpdateEditActions();
 }
 
 bool TfMain::MaybeSave() {
@@ -733,6 +736,7 @@ bool TfMain::ConvertEditToDraw() {
   TPageEditor& editor = Editor();
   const int32_t y_size = editor.Template.Settings.YSize;
   const int32_t distance = editor.Template.Settings.Distance;
+  TUndoHistory::TSnapshot before = editor.Snapshot();
   TMemoryStream stream(text);
   try {
     editor.Clear();
@@ -742,6 +746,7 @@ bool TfMain::ConvertEditToDraw() {
   }
   editor.Template.Settings.YSize = y_size;
   editor.Template.Settings.Distance = distance;
+  editor.RecordStep("Edit Text", std::move(before));
   FindImagePreviews();
   editor.Paint();
   eTName->setText(FromCp1251(editor.GetFormName()));
@@ -792,6 +797,7 @@ bool TfMain::OpenTemplateFile(const QString& path) {
     return false;
   }
   ShowDrawTab();
+  Editor().History.Clear();  // a step back would show the old template under the new name
   TMemoryStream stream(text);
   try {
     Editor().Clear();
@@ -838,6 +844,7 @@ void TfMain::aNewTemplateExecute() {
     return;
   }
   Editor().Clear();
+  Editor().History.Clear();
   LoadPageDefaults(Editor().Template.Settings);  // the stored page is for new templates
   Editor().Paint();
   eTName->setText(FromCp1251(Editor().GetFormName()));

@@ -127,6 +127,12 @@ class TfMain : public QMainWindow {
   void SetZoom(int zoom);
   // The largest zoom at which the whole label fits the view (at least 1:1).
   int FitZoom() const;
+  // The Edit menu (MainWindowEdit.cpp): undo, clipboard, selection, alignment.
+  QMenu* EditMenu = nullptr;
+  QAction *aUndo = nullptr, *aRedo, *aCut, *aCopy, *aPaste, *aDuplicate, *aSelectAll,
+          *aDeleteSelection;
+  QAction *aAlignLeft, *aAlignRight, *aAlignTop, *aAlignBottom, *aAlignCentresAcross,
+      *aAlignCentresDown, *aDistributeAcross, *aDistributeDown;
 
  public slots:
   void About1Click();
@@ -164,6 +170,18 @@ class TfMain : public QMainWindow {
   void CreateTree();
   void CreatePages();
   void CreateStatusBar();
+  // The Edit menu and what it runs (MainWindowEdit.cpp).
+  void CreateEditMenu();
+  void UpdateEditActions();
+  // A name typed into eTName becomes a step of its own before any other.
+  void CommitNameEdit();
+  void UndoRedo(bool redo);
+  void CopySelection(bool cut);
+  void PasteText(const std::string& lines, const std::string& step, int steps_off);
+  // After the template was replaced by a step of the history, a paste or a duplicate.
+  void TemplateReplaced();
+  std::string last_paste_;
+  int paste_count_ = 0;
   void FormCreate();
   void FitFirstPage();
   // Zoom, position readout, save in place and recent files (MainWindowView.cpp).

@@ -102,12 +102,14 @@ void TfMain::aLoadFromPrinterExecute() {
     return;
   }
   if (!MaybeSave()) return;
+  TUndoHistory::TSnapshot before = Editor().Snapshot();
   const TJobResult result = RunPrinterJob("Loading the form", this, [this, node] {
     const std::string name = LoadStoredForm(CPrinter(), Editor().Template, NodeText(node));
     Editor().Paint();
     ShowDrawTab();
     eTName->setText(FromCp1251(name));
   });
+  Editor().RecordStep("Load Form", std::move(before));
   if (result != TJobResult::Done) return;
   file_path_.clear();  // the form came from the printer, not from a file
   FindImagePreviews();

@@ -147,10 +147,12 @@ int32_t TPageEditor::ElementAt(const TRect& r) {
   return -1;
 }
 
-void TPageEditor::DeleteSelected() {
-  for (int32_t i = Count() - 1; i >= 0; --i) {
-    if (Item(i).Selected) RemoveAt(i);
-  }
+void TPageEditor::DeleteSelected(const std::string& step) {
+  Change(step, [this] {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+      if (Item(i).Selected) RemoveAt(i);
+    }
+  });
   Paint();
 }
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/Align.h"
 #include "editor/EditTools.h"
 #include "editor/EditorView.h"
+#include "editor/UndoHistory.h"
 #include "model/Template.h"
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
@@ -20,6 +22,9 @@ namespace tessera {
 enum THoverState : uint8_t { hsOverHandle = 0, hsResizing = 1, hsIdle = 2 };
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Keys the editor handles itself while it has the keyboard focus.
+enum class TEditorKey { Delete, Left, Right, Up, Down, Tab, Escape };
 
 // Keyboard and mouse state that comes with a mouse event, as a set of flags.
 using TShiftState = uint32_t;
@@ -74,12 +79,42 @@ class TPageEditor {
   void ClearSelection();
   // Index of the topmost element meeting the rectangle, -1 if none.
   int32_t ElementAt(const TRect& r);
-  void DeleteSelected();
+  // Removes the selected elements as one undo step of that name.
+  void DeleteSelected(const std::string& step = "Delete");
   void SetTool(TEditTool tool);
 
   void PageMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   void PageMouseMove(TShiftState shift, int32_t x, int32_t y);
   void PageMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+
+  // Undo and redo (PageEditorEdit.cpp). Every change to the template is one step: each
+  // mouse gesture, each key, each command below, and whatever a caller wraps in Change.
+  TUndoHistory History;
+  // Runs `change` on the template and records it as the step `name` if the text changed.
+  template <class F>
+  void Change(const std::string& name, F&& change);
+  TUndoHistory::TSnapshot Snapshot() const;
+  // Records the step from `before` to the template as it is now; false if nothing changed.
+  bool RecordStep(const std::string& name, TUndoHistory::TSnapshot before);
+  // Put the template back as before the last step (after the last undone one) and paint.
+  // False when there is nothing to take back.
+  bool Undo();
+  bool Redo();
+
+  // Keyboard: Delete, arrows (one dot, with Shift one grid step), Tab and Shift+Tab to the
+  // next and previous element, Escape to end a drag (undoing it), drop a chosen tool or
+  // clear the selection. False when the key did nothing here.
+  bool KeyDown(TEditorKey key, TShiftState shift);
+  void SelectAll();
+  // Moves the selection as one step.
+  void MoveSelectedBy(int32_t dx, int32_t dy);
+  void AlignSelected(TAlignEdge edge);
+  void DistributeSelected(bool horizontal);
+  // The command lines of the selection.
+  std::string CopySelected() const;
+  // Appends the elements of the text's element lines, moved by (dx, dy), as the only
+  // selection and as the step `name`. Returns how many lines were skipped.
+  int PasteLines(const std::string& text, int32_t dx, int32_t dy, const std::string& name);
 
   // The template being edited; the commands work on it directly and the caller repaints.
   TTemplate Template;
@@ -139,9 +174,35 @@ class TPageEditor {
 
   void ShowControlCursor(TEditorCursor cursor);
 
+  // A mouse gesture is one step: the state at its press, recorded at its release.
+  void BeginGesture(const std::string& name);
+  void EndGesture();
+  void CancelGesture();
+  void Restore(const TUndoHistory::TSnapshot& state);
+  void MoveSelected(const std::vector<TPoint>& offsets);
+
   TPageEditorView* view_ = nullptr;
+  bool gesture_open_ = false;
+  std::string gesture_name_;
+  TUndoHistory::TSnapshot gesture_before_;
+  // The left button is down; after Escape its drag is ignored until the release.
+  bool left_down_ = false;
+  bool drag_cancelled_ = false;
   TBitmap picture_;
   int32_t height_ = 0;
 };
+
+template <class F>
+void TPageEditor::Change(const std::string& name, F&& change) {
+  TUndoHistory::TSnapshot before = Snapshot();
+  try {
+    change();
+  } catch (...) {
+    // What changed before the failure is still a change that can be taken back.
+    RecordStep(name, std::move(before));
+    throw;
+  }
+  RecordStep(name, std::move(before));
+}
 
 }  // namespace tessera

@@ -44,6 +44,8 @@ void TPageEditor::PageMouseDown(TMouseButton button, TShiftState shift, int32_t 
   }
   if (button != TMouseButton::mbLeft) return;
 
+  left_down_ = true;
+  drag_cancelled_ = false;
   Anchor = {x, y};
   Tracking = true;
   RubberRect = {x, y, x + 1, y + 1};
@@ -54,9 +56,15 @@ void TPageEditor::PageMouseDown(TMouseButton button, TShiftState shift, int32_t 
   LastPoint = {x, y};
   ForgetStaleHandle();
   if (HoverState == hsIdle && Tool != etNone) {
+    const TEditToolInfo* tool = FindEditTool(Tool);
+    const TElementKind* kind = tool ? FindElementKind(tool->Letter) : nullptr;
+    std::string name = kind ? kind->Name : "";
+    if (!name.empty()) name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    BeginGesture("Add " + name);
     CreateElementAt(x, y);
     return;
   }
+  BeginGesture(HoverState == hsOverHandle && !(shift & ssShift) ? "Resize" : "Move");
   if (shift & ssShift) {
     // A following drag moves the current selection unchanged.
     Tracking = false;
@@ -71,9 +79,12 @@ void TPageEditor::PageMouseDown(TMouseButton button, TShiftState shift, int32_t 
 
 void TPageEditor::DeleteOnDoubleClick(TShiftState shift) {
   if (shift & ssDouble) {
-    for (int32_t i = Count() - 1; i >= 0; --i) {
-      if (Item(i).Selected) RemoveAt(i);
-    }
+    EndGesture();
+    Change("Delete", [this] {
+      for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (Item(i).Selected) RemoveAt(i);
+      }
+    });
   }
   Paint();
 }
@@ -100,7 +111,8 @@ void TPageEditor::EditUnderPointer() {
   int32_t i = ElementAt(RubberRect);
   if (i < 0) i = BoxAround(Anchor.x, Anchor.y);
   if (i >= 0) {
-    Item(i).Edit();
+    EndGesture();
+    Change("Properties", [&] { Item(i).Edit(); });
     // The release of this second press must not count as a click on empty space, which
     // would deselect the element just edited.
     Tracking = false;
@@ -168,6 +180,7 @@ void TPageEditor::PageMouseMove(TShiftState shift, int32_t x, int32_t y) {
     Hover(x, y);
     return;
   }
+  if (drag_cancelled_) return;
   switch (Tool) {
     case etNone:
       if (Tracking) {
@@ -269,6 +282,11 @@ void TPageEditor::PageMouseUp(TMouseButton button, TShiftState shift, int32_t x,
   (void)button;  // any release finishes the gesture
   x = Snap(x);
   y = Snap(y);
+  left_down_ = false;
+  if (drag_cancelled_) {
+    drag_cancelled_ = false;
+    Tracking = false;
+  }
   if (Tracking) {
     switch (Tool) {
       case etNone:
@@ -292,6 +310,7 @@ void TPageEditor::PageMouseUp(TMouseButton button, TShiftState shift, int32_t x,
     Tracking = false;
     Paint();
   }
+  EndGesture();
   if (view_) view_->ShowSelectionToolPressed();
 }
 

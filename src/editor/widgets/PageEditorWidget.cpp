@@ -1,6 +1,7 @@
 #include "editor/widgets/PageEditorWidget.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,6 +48,7 @@ TPageEditorWidget::TPageEditorWidget(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);  // hovering finds resize handles and selected elements
   setAttribute(Qt::WA_OpaquePaintEvent);
   editor_.SetView(this);
+  setFocusPolicy(Qt::StrongFocus);  // the keys move, delete and cycle the elements
   setFixedSize(editor_.Width(), editor_.Template.Settings.YSize);
 }
 
@@ -196,6 +198,30 @@ void TPageEditorWidget::mouseReleaseEvent(QMouseEvent* event) {
 void TPageEditorWidget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   emit pointerLeft();
+}
+
+void TPageEditorWidget::keyPressEvent(QKeyEvent* event) {
+  static const std::pair<int, TEditorKey> keys[] = {
+      {Qt::Key_Delete, TEditorKey::Delete}, {Qt::Key_Left, TEditorKey::Left},
+      {Qt::Key_Right, TEditorKey::Right},   {Qt::Key_Up, TEditorKey::Up},
+      {Qt::Key_Down, TEditorKey::Down},     {Qt::Key_Tab, TEditorKey::Tab},
+      {Qt::Key_Backtab, TEditorKey::Tab},   {Qt::Key_Escape, TEditorKey::Escape}};
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  for (const auto& [qt_key, key] : keys) {
+    if (event->key() != qt_key || (mods & ~Qt::ShiftModifier)) continue;
+    const bool back = event->key() == Qt::Key_Backtab;
+    if (editor_.KeyDown(key, (mods & Qt::ShiftModifier) || back ? ssShift : 0)) {
+      emit keyEdited();
+      return;
+    }
+    break;
+  }
+  QWidget::keyPressEvent(event);  // unused keys scroll the page
+}
+
+bool TPageEditorWidget::focusNextPrevChild(bool next) {
+  if (editor_.Template.Elements.Count() > 0) return false;
+  return QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace tessera

@@ -49,6 +49,8 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   void pointerLeft();
   // The editor painted: the selection or the page may have changed.
   void pictureShown();
+  // A key changed the template or the selection.
+  void keyEdited();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -57,6 +59,9 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Tab cycles through the elements while there are any, instead of leaving the page.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // The dots of `dots` as squares of zoom x zoom pixels into zoomed_; grid points one pixel.
