@@ -21,6 +21,8 @@ enum TPropertyPage : int {
   ppBox = 3,
   ppImage = 4
 };
+// One more than the last page; the dialog's page table must have a row for each.
+inline constexpr int kPropertyPageCount = 5;
 
 class TBitmap;
 
