@@ -161,12 +161,7 @@ void TfMain::CreateActions() {
   aLoadFromPrinter = MakeAction(this, "aLoadFromPrinter", "&Load template from Printer",
                                 "Load template from Printer");
   aLoadFromPrinter->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
-  aLabel = MakeAction(this, "aLabel", "&Label", "Label", QKeySequence("Ctrl+T"));
-  aBarcode = MakeAction(this, "aBarcode", "&Barcode", "Barcode", QKeySequence("Ctrl+B"));
-  aLine = MakeAction(this, "aLine", "L&ine", "Line", QKeySequence("Ctrl+L"));
-  aBox = MakeAction(this, "aBox", "Bo&x", "Box", QKeySequence("Ctrl+X"));
-  aImage = MakeAction(this, "aImage", "&Image", "Image", QKeySequence("Ctrl+I"));
-  aClear = MakeAction(this, "aClear", "aClear", "Selection tool");
+  CreateToolActions();
   aDel = MakeAction(this, "aDel", "aDel", {}, QKeySequence("Ctrl+Del"));
   // Printer
   aGetInfo =
@@ -184,21 +179,6 @@ void TfMain::CreateActions() {
   // Help
   Help = MakeAction(this, "Help", "How to ..", {}, QKeySequence("F1"));
   Help->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
-
-  // The drawing tools are one group of toggle buttons: pressing one releases the others.
-  auto* tools = new QActionGroup(this);
-  tools->setExclusive(true);
-  // Each button shows its tool's cursor picture.
-  const std::pair<QAction*, TEditTool> tool_actions[] = {{aClear, etNone},      {aLine, etLine},
-                                                         {aBox, etBox},         {aLabel, etText},
-                                                         {aBarcode, etBarcode}, {aImage, etImage}};
-  for (const auto& [action, tool] : tool_actions) {
-    action->setCheckable(true);
-    action->setIcon(ToolIcon(FindEditTool(tool)->Cursor));
-    tools->addAction(action);
-    connect(action, &QAction::triggered, this, [this, tool] { Editor().SetTool(tool); });
-  }
-  aClear->setChecked(true);
 
   connect(aDel, &QAction::triggered, this, [this] {
     Editor().DeleteSelected();
@@ -243,14 +223,7 @@ void TfMain::CreateMenus() {
   ExitItem->setObjectName("Exit1");
 
   QMenu* draw = bar->addMenu("&Draw");
-  draw->addActions({aLine, aBox});
-  // The menu item of the text tool carries its own shortcut besides the action's.
-  QAction* label_item = draw->addAction(aLabel->icon(), aLabel->text());
-  label_item->setObjectName("Label1");
-  label_item->setShortcut(QKeySequence("Ctrl+A"));
-  label_item->setStatusTip(aLabel->statusTip());
-  connect(label_item, &QAction::triggered, aLabel, &QAction::trigger);
-  draw->addActions({aBarcode, aImage});
+  AddDrawingToolsToMenu(draw);
   draw->addSeparator();
   draw->addActions({aSaveToPrinter, aLoadFromPrinter, aUploadGraphic});
 
@@ -350,7 +323,7 @@ void TfMain::CreatePages() {
   bNone->setAutoRaise(true);
   ToolBar2->addWidget(bNone);
   ToolBar2->addSeparator();
-  ToolBar2->addActions({aLine, aBox, aLabel, aBarcode, aImage});
+  ToolBar2->addActions(DrawingToolActions());
   ToolBar2->installEventFilter(this);
   right_layout->addWidget(ToolBar2);
 

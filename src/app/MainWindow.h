@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/VersionInfo.h"
 #include "commands/PrinterCommands.h"
@@ -149,6 +150,11 @@ class TfMain : public QMainWindow {
 
  private:
   void CreateActions();
+  // The drawing tools, one action per row of the tool table (MainWindowTools.cpp).
+  void CreateToolActions();
+  QAction* ToolAction(TEditTool tool) const;
+  QList<QAction*> DrawingToolActions() const;
+  void AddDrawingToolsToMenu(QMenu* draw);
   void CreateMenus();
   void CreateToolBars();
   void CreateTree();
@@ -181,6 +187,7 @@ class TfMain : public QMainWindow {
   TValueSource ValueSource();
 
   TVersionInfo version_;
+  std::vector<QAction*> tool_actions_;  // in the order of the tool table
   QPointer<TfDebug> monitor_;
   int tab_index_ = 0;
   bool switching_tabs_ = false;

@@ -1,6 +1,7 @@
 #pragma once
-// The page editor's drawing tools: which element kind each one creates and the cursor it
-// shows. Kinds that are drawn by hand have exactly one tool here.
+// The page editor's drawing tools: which element kind each one creates, the cursor it shows
+// and the window's action that chooses it. Kinds that are drawn by hand have exactly one
+// tool here; the window builds its tool buttons and "Draw" menu from this table.
 
 #include <cstdint>
 #include <span>
@@ -24,9 +25,18 @@ struct TEditToolInfo {
   TEditTool Tool;
   char Letter;  // the element kind it creates (see ElementKinds), '\0' for none
   TEditorCursor Cursor;
+  // The window's action: object name, caption, hint and shortcut ("" for none).
+  const char* Action;
+  const char* Caption;
+  const char* Hint;
+  const char* Shortcut;
+  // A "Draw" menu item of its own besides the action (object name and extra shortcut);
+  // nullptr: the menu shows the action itself.
+  const char* MenuItem;
+  const char* MenuShortcut;
 };
 
-// Every tool, the selection tool (etNone) first.
+// Every tool in the order of the tool buttons, the selection tool (etNone) first.
 std::span<const TEditToolInfo> EditTools();
 // The row of `tool`, nullptr for a value that names no tool.
 const TEditToolInfo* FindEditTool(TEditTool tool);
