@@ -144,12 +144,12 @@ void TTextPage::ApplyDefaults(TPrinterAbstract& element) {
 void TTextPage::UpdateTextPreview() {
   TBitmap& rendering = SharedPreviewBitmap();
   try {
-    TBitFont& font = PreviewFont();
-    font.FontIndex = cbFS->currentIndex();
-    font.XMul = seMX->value();
-    font.YMul = seMY->value();
+    TTextStyle style;
+    style.FontIndex = cbFS->currentIndex();
+    style.XMul = seMX->value();
+    style.YMul = seMY->value();
     TRect covered;
-    font.TextBitmap(0, 0, ToCp1251(eText->text()), rendering, covered);
+    PreviewFont().TextBitmap(style, 0, 0, ToCp1251(eText->text()), rendering, covered);
   } catch (const std::exception&) {
     // Without the glyph file there is nothing to preview; the dialog still edits.
     rendering = TBitmap();
