@@ -142,7 +142,9 @@ void TPageEditor::SelectUnderPointer(TShiftState shift) {
 }
 
 void TPageEditor::StartResize() {
-  if (HandleLine()) {
+  if (const TPrinterLine* line = HandleLine()) {
+    // Which end moves is decided once, where the gesture starts.
+    ResizeAnchor = line->FixedEnd({HandlePoint.x, HandlePoint.y, HandlePoint.x, HandlePoint.y});
     SetTool(etLine);
   } else if (HandleBox()) {
     SetTool(etBox);
@@ -202,6 +204,7 @@ void TPageEditor::Hover(int32_t x, int32_t y) {
       cursor = TEditorCursor::SizeNWSE;
       HoverState = hsOverHandle;
       HandleIndex = i;
+      HandlePoint = {x, y};
       break;
     }
     if (element.Intersects(dot)) cursor = TEditorCursor::SizeAll;
@@ -225,7 +228,7 @@ void TPageEditor::DragLine(TShiftState shift, int32_t x, int32_t y) {
   TPoint start{};
   if (HoverState == hsResizing) {
     line = HandleLine();
-    if (line) start = line->DragAnchor;
+    start = ResizeAnchor;
   } else if (HoverState == hsIdle) {
     line = dynamic_cast<TPrinterLine*>(LastElement());
     start = Anchor;
