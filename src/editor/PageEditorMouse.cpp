@@ -184,9 +184,7 @@ void TPageEditor::PageMouseMove(TShiftState shift, int32_t x, int32_t y) {
     case etBox:
       DragBox(shift, x, y);
       break;
-    case etText:
-    case etBarcode:
-    case etImage:
+    default:  // the other tools place their element with the press
       break;
   }
   Paint();
@@ -286,8 +284,7 @@ void TPageEditor::PageMouseUp(TMouseButton button, TShiftState shift, int32_t x,
       case etImage:
         FinishImage();
         break;
-      case etText:
-      case etBarcode:
+      default:  // placed with the press
         break;
     }
     // The tools are one-shot.
