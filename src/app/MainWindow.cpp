@@ -23,6 +23,7 @@
 #include <exception>
 #include <limits>
 
+#include "app/InventoryTree.h"
 #include "app/QtHost.h"
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
@@ -262,51 +263,13 @@ void TfMain::CreateToolBars() {
 }
 
 void TfMain::CreateTree() {
-  auto* panel = new QWidget;
-  panel->setObjectName("Panel1");
-  TreeView1 = new QTreeWidget(panel);
-  TreeView1->setObjectName("TreeView1");
-  TreeView1->setHeaderHidden(true);
-  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TreeView1->setRootIsDecorated(false);
-  TreeView1->setAllColumnsShowFocus(true);
-  TreeView1->setMouseTracking(true);  // hot tracking
-  TreeView1->setItemsExpandable(true);
-  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-
-  QStyle* s = style();
-  RootNode = new QTreeWidgetItem(TreeView1, {"Label printer NORVIK RK31"});
-  RootNode->setIcon(0, s->standardIcon(QStyle::SP_ComputerIcon));
-  TemplatesNode = new QTreeWidgetItem(RootNode, {"Templates "});
-  TemplatesNode->setIcon(0, s->standardIcon(QStyle::SP_FileDialogContentsView));
-  GraphicsNode = new QTreeWidgetItem(RootNode, {"Graphics "});
-  GraphicsNode->setIcon(0, s->standardIcon(QStyle::SP_DirIcon));
-  TreeView1->expandAll();
-  // Nodes added later expand by themselves.
-  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, TreeView1,
-          [this] { TreeView1->expandAll(); });
-
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  const char* captions[] = {"Set Active form", "Print &this", "&View", "&Delete",
-                            "&Save PCX to ..."};
-  QAction* commands[] = {aActiveTemplate, aPPrint, aLoadFromPrinter, aDelete, nullptr};
-  for (int i = 0; i < 5; ++i) {
-    QAction* item = PopupMenu1->addAction(captions[i]);
-    item->setEnabled(false);
-    if (commands[i]) connect(item, &QAction::triggered, commands[i], &QAction::trigger);
-  }
-  PopupMenu1->addSeparator();
-  PopupMenu1->addAction("Cancel");
-  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(pos));
-  });
-
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(TreeView1);
-  panel->setMinimumWidth(60);
-  Panel1 = panel;  // joins the splitter in CreatePages
+  Inventory = new TInventoryTree({aActiveTemplate, aPPrint, aLoadFromPrinter, aDelete});
+  TreeView1 = Inventory->TreeView1;
+  RootNode = Inventory->RootNode;
+  TemplatesNode = Inventory->TemplatesNode;
+  GraphicsNode = Inventory->GraphicsNode;
+  PopupMenu1 = Inventory->PopupMenu1;
+  Panel1 = Inventory;  // joins the splitter in CreatePages
 }
 
 void TfMain::CreatePages() {

@@ -31,6 +31,7 @@
 namespace tessera {
 
 class TfDebug;
+class TInventoryTree;
 class TQtHost;
 
 class TfMain : public QMainWindow {
@@ -92,6 +93,8 @@ class TfMain : public QMainWindow {
   QToolButton* bNone;
   QLineEdit* eTName;
   QWidget* Panel1;
+  // The printer inventory (InventoryTree.h); the fields below are its parts.
+  TInventoryTree* Inventory;
   QTreeWidget* TreeView1;
   QTreeWidgetItem* RootNode;
   QTreeWidgetItem* TemplatesNode;
