@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include "emulator/LabelLines.h"
 #include "image/Pcx.h"
@@ -24,13 +23,6 @@
 namespace tessera {
 
 namespace {
-
-// Text elements render with the one shared preview font; labels are rendered one at a
-// time so that two printers in one process never change its settings under each other.
-std::mutex& RenderMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 // Everything after the n-th comma of a line, and what comes before it.
 bool SplitAfterComma(const std::string& line, int n, std::string& head, std::string& data) {
@@ -164,7 +156,6 @@ std::string FromPrinterCodePage(const std::string& text, int32_t code_page) {
 
 TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
                                const TLabelFields& fields) const {
-  std::lock_guard<std::mutex> lock(RenderMutex());
   std::string header_text;
   for (const std::string& line : lines) header_text += line + "\r\n";
   TPageSettings settings;

@@ -13,14 +13,15 @@ namespace {
 const std::string kText = "Label 0123 \xCC\xE8\xF0 ABCDEFGH";  // 20 bytes, Latin and Cyrillic
 
 void BM_TextBitmap(benchmark::State& state) {
-  TBitFont font(true);  // the glyph file beside the benchmark
-  font.FontIndex = static_cast<int32_t>(state.range(0));
-  font.XMul = font.YMul = static_cast<int32_t>(state.range(1));
-  font.Rotation = static_cast<int32_t>(state.range(2));
+  const TBitFont font(true);  // the glyph file beside the benchmark
+  TTextStyle style;
+  style.FontIndex = static_cast<int32_t>(state.range(0));
+  style.XMul = style.YMul = static_cast<int32_t>(state.range(1));
+  style.Rotation = static_cast<int32_t>(state.range(2));
   TBitmap bitmap;
   TRect r;
   for (auto _ : state) {
-    font.TextBitmap(0, 0, kText, bitmap, r);
+    font.TextBitmap(style, 0, 0, kText, bitmap, r);
     benchmark::DoNotOptimize(bitmap.Data());
   }
   state.counters["renders/s"] =

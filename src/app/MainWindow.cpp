@@ -23,6 +23,7 @@
 #include <exception>
 #include <limits>
 
+#include "app/InventoryTree.h"
 #include "app/MainWindowCheck.h"
 #include "app/QtHost.h"
 #include "commands/TemplateText.h"
@@ -164,12 +165,7 @@ void TfMain::CreateActions() {
   aLoadFromPrinter = MakeAction(this, "aLoadFromPrinter", "&Load template from Printer",
                                 "Load template from Printer");
   aLoadFromPrinter->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
-  aLabel = MakeAction(this, "aLabel", "&Label", "Label", QKeySequence("Ctrl+T"));
-  aBarcode = MakeAction(this, "aBarcode", "&Barcode", "Barcode", QKeySequence("Ctrl+B"));
-  aLine = MakeAction(this, "aLine", "L&ine", "Line", QKeySequence("Ctrl+L"));
-  aBox = MakeAction(this, "aBox", "Bo&x", "Box", QKeySequence("Ctrl+X"));
-  aImage = MakeAction(this, "aImage", "&Image", "Image", QKeySequence("Ctrl+I"));
-  aClear = MakeAction(this, "aClear", "aClear", "Selection tool");
+  CreateToolActions();
   aDel = MakeAction(this, "aDel", "aDel", {}, QKeySequence("Ctrl+Del"));
   // Printer
   aGetInfo =
@@ -187,21 +183,6 @@ void TfMain::CreateActions() {
   // Help
   Help = MakeAction(this, "Help", "How to ..", {}, QKeySequence("F1"));
   Help->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
-
-  // The drawing tools are one group of toggle buttons: pressing one releases the others.
-  auto* tools = new QActionGroup(this);
-  tools->setExclusive(true);
-  // Each button shows its tool's cursor picture.
-  const std::pair<QAction*, TEditTool> tool_actions[] = {{aClear, etNone},      {aLine, etLine},
-                                                         {aBox, etBox},         {aLabel, etText},
-                                                         {aBarcode, etBarcode}, {aImage, etImage}};
-  for (const auto& [action, tool] : tool_actions) {
-    action->setCheckable(true);
-    action->setIcon(ToolIcon(FindEditTool(tool)->Cursor));
-    tools->addAction(action);
-    connect(action, &QAction::triggered, this, [this, tool] { Editor().SetTool(tool); });
-  }
-  aClear->setChecked(true);
 
   connect(aDel, &QAction::triggered, this, [this] {
     Editor().DeleteSelected();
@@ -251,14 +232,7 @@ void TfMain::CreateMenus() {
   ExitItem->setObjectName("Exit1");
 
   QMenu* draw = bar->addMenu("&Draw");
-  draw->addActions({aLine, aBox});
-  // The menu item of the text tool carries its own shortcut besides the action's.
-  QAction* label_item = draw->addAction(aLabel->icon(), aLabel->text());
-  label_item->setObjectName("Label1");
-  label_item->setShortcut(QKeySequence("Ctrl+A"));
-  label_item->setStatusTip(aLabel->statusTip());
-  connect(label_item, &QAction::triggered, aLabel, &QAction::trigger);
-  draw->addActions({aBarcode, aImage});
+  AddDrawingToolsToMenu(draw);
   draw->addSeparator();
   draw->addActions({aSaveToPrinter, aLoadFromPrinter, aUploadGraphic});
 
@@ -297,51 +271,13 @@ void TfMain::CreateToolBars() {
 }
 
 void TfMain::CreateTree() {
-  auto* panel = new QWidget;
-  panel->setObjectName("Panel1");
-  TreeView1 = new QTreeWidget(panel);
-  TreeView1->setObjectName("TreeView1");
-  TreeView1->setHeaderHidden(true);
-  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TreeView1->setRootIsDecorated(false);
-  TreeView1->setAllColumnsShowFocus(true);
-  TreeView1->setMouseTracking(true);  // hot tracking
-  TreeView1->setItemsExpandable(true);
-  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-
-  QStyle* s = style();
-  RootNode = new QTreeWidgetItem(TreeView1, {"Label printer NORVIK RK31"});
-  RootNode->setIcon(0, s->standardIcon(QStyle::SP_ComputerIcon));
-  TemplatesNode = new QTreeWidgetItem(RootNode, {"Templates "});
-  TemplatesNode->setIcon(0, s->standardIcon(QStyle::SP_FileDialogContentsView));
-  GraphicsNode = new QTreeWidgetItem(RootNode, {"Graphics "});
-  GraphicsNode->setIcon(0, s->standardIcon(QStyle::SP_DirIcon));
-  TreeView1->expandAll();
-  // Nodes added later expand by themselves.
-  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, TreeView1,
-          [this] { TreeView1->expandAll(); });
-
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  const char* captions[] = {"Set Active form", "Print &this", "&View", "&Delete",
-                            "&Save PCX to ..."};
-  QAction* commands[] = {aActiveTemplate, aPPrint, aLoadFromPrinter, aDelete, nullptr};
-  for (int i = 0; i < 5; ++i) {
-    QAction* item = PopupMenu1->addAction(captions[i]);
-    item->setEnabled(false);
-    if (commands[i]) connect(item, &QAction::triggered, commands[i], &QAction::trigger);
-  }
-  PopupMenu1->addSeparator();
-  PopupMenu1->addAction("Cancel");
-  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(pos));
-  });
-
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(TreeView1);
-  panel->setMinimumWidth(60);
-  Panel1 = panel;  // joins the splitter in CreatePages
+  Inventory = new TInventoryTree({aActiveTemplate, aPPrint, aLoadFromPrinter, aDelete});
+  TreeView1 = Inventory->TreeView1;
+  RootNode = Inventory->RootNode;
+  TemplatesNode = Inventory->TemplatesNode;
+  GraphicsNode = Inventory->GraphicsNode;
+  PopupMenu1 = Inventory->PopupMenu1;
+  Panel1 = Inventory;  // joins the splitter in CreatePages
 }
 
 void TfMain::CreatePages() {
@@ -358,7 +294,7 @@ void TfMain::CreatePages() {
   bNone->setAutoRaise(true);
   ToolBar2->addWidget(bNone);
   ToolBar2->addSeparator();
-  ToolBar2->addActions({aLine, aBox, aLabel, aBarcode, aImage});
+  ToolBar2->addActions(DrawingToolActions());
   ToolBar2->installEventFilter(this);
   right_layout->addWidget(ToolBar2);
 

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/VersionInfo.h"
 #include "commands/PrinterCommands.h"
@@ -30,6 +31,7 @@
 namespace tessera {
 
 class TfDebug;
+class TInventoryTree;
 class TQtHost;
 
 class TfMain : public QMainWindow {
@@ -91,6 +93,8 @@ class TfMain : public QMainWindow {
   QToolButton* bNone;
   QLineEdit* eTName;
   QWidget* Panel1;
+  // The printer inventory (InventoryTree.h); the fields below are its parts.
+  TInventoryTree* Inventory;
   QTreeWidget* TreeView1;
   QTreeWidgetItem* RootNode;
   QTreeWidgetItem* TemplatesNode;
@@ -165,6 +169,11 @@ class TfMain : public QMainWindow {
 
  private:
   void CreateActions();
+  // The drawing tools, one action per row of the tool table (MainWindowTools.cpp).
+  void CreateToolActions();
+  QAction* ToolAction(TEditTool tool) const;
+  QList<QAction*> DrawingToolActions() const;
+  void AddDrawingToolsToMenu(QMenu* draw);
   void CreateMenus();
   void CreateToolBars();
   void CreateTree();
@@ -218,6 +227,7 @@ class TfMain : public QMainWindow {
   TValueSource ValueSource();
 
   TVersionInfo version_;
+  std::vector<QAction*> tool_actions_;  // in the order of the tool table
   QPointer<TfDebug> monitor_;
   int tab_index_ = 0;
   bool switching_tabs_ = false;

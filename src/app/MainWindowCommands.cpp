@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/InventoryItem.h"
+#include "app/InventoryTree.h"
 #include "app/MainWindow.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
@@ -25,19 +26,7 @@
 
 namespace tessera {
 
-TPrinterFileItem::TPrinterFileItem(QTreeWidgetItem* parent, TPrinterFileInfo info)
-    : QTreeWidgetItem(parent, kType), Info(std::move(info)) {
-  setText(0, FromCp1251(Info.Name));
-}
-
-const TPrinterFileInfo* FileInfoOf(const QTreeWidgetItem* node) {
-  if (!node || node->type() != TPrinterFileItem::kType) return nullptr;
-  return &static_cast<const TPrinterFileItem*>(node)->Info;
-}
-
 namespace {
-
-enum TPopupItem { piActive = 0, piPrint, piView, piDelete, piSavePcx, piCount };
 
 std::string NodeText(const QTreeWidgetItem* node) {
   return ToCp1251(node->text(0));
@@ -61,18 +50,17 @@ void TfMain::ConnectCommands() {
   connect(aGetInfo, &QAction::triggered, this, &TfMain::aGetInfoExecute);
   connect(aDelete, &QAction::triggered, this, &TfMain::aDeleteExecute);
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
-  connect(PopupMenu1, &QMenu::aboutToShow, this, &TfMain::PopupMenu1Popup);
   const QList<QAction*> items = PopupMenu1->actions();
-  if (items.size() > piSavePcx) {
-    items[piDelete]->setObjectName("Delete1");
-    items[piSavePcx]->setObjectName("ImportPCXfromprinter1");
-    connect(items[piSavePcx], &QAction::triggered, this, &TfMain::ImportPCXfromprinter1Click);
+  if (items.size() > TInventoryTree::piSavePcx) {
+    items[TInventoryTree::piDelete]->setObjectName("Delete1");
+    items[TInventoryTree::piSavePcx]->setObjectName("ImportPCXfromprinter1");
+    connect(items[TInventoryTree::piSavePcx], &QAction::triggered, this,
+            &TfMain::ImportPCXfromprinter1Click);
   }
 }
 
 QTreeWidgetItem* TfMain::SelectedNode() const {
-  const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
-  return selected.isEmpty() ? nullptr : selected.front();
+  return Inventory->SelectedNode();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -210,7 +198,7 @@ void TfMain::aGetInfoExecute() {
 }
 
 void TfMain::ReadInventoryIntoTree() {
-  for (QTreeWidgetItem* fixed : {TemplatesNode, GraphicsNode}) qDeleteAll(fixed->takeChildren());
+  Inventory->Clear();
   TPrinterInventory inventory;
   try {
     inventory = ReadPrinterInventory(CPrinter());
@@ -218,8 +206,7 @@ void TfMain::ReadInventoryIntoTree() {
     inventory.Failure = e.what();  // no printer link at all
   }
   // What was read before a failure stays in the tree.
-  for (const TPrinterFileInfo& info : inventory.Graphics) new TPrinterFileItem(GraphicsNode, info);
-  for (const TPrinterFileInfo& info : inventory.Forms) new TPrinterFileItem(TemplatesNode, info);
+  Inventory->Show(inventory);
   if (!inventory.Ok) {
     Host().Log("Printer info failed: " + inventory.Failure);
     if (TPrinterActivity::Instance().CancelRequested()) throw ECancelled(inventory.Failure);
@@ -233,42 +220,12 @@ void TfMain::ReadInventoryIntoTree() {
 void TfMain::TreeView1Click() {
   QTreeWidgetItem* node = SelectedNode();
   if (!node) return;
-  auto sum = [](const QTreeWidgetItem* parent) {
-    int32_t total = 0;
-    for (int i = 0; i < parent->childCount(); ++i) {
-      if (const TPrinterFileInfo* info = FileInfoOf(parent->child(i))) total += info->Size;
-    }
-    return total;
-  };
-  const QString text = node->text(0);
-  int32_t total = 0;
-  if (text == RootNode->text(0)) {
-    total = sum(TemplatesNode) + sum(GraphicsNode);
-  } else if (text == TemplatesNode->text(0)) {
-    total = sum(TemplatesNode);
-  } else if (text == GraphicsNode->text(0)) {
-    total = sum(GraphicsNode);
-  } else if (const TPrinterFileInfo* info = FileInfoOf(node)) {
-    total = info->Size;
-  }
-  SetStatusText(0, FromCp1251(Format("%s: %d block(s)", NodeText(node).c_str(), total)));
+  SetStatusText(
+      0, FromCp1251(Format("%s: %d block(s)", NodeText(node).c_str(), Inventory->BlocksOf(node))));
 }
 
 void TfMain::PopupMenu1Popup() {
-  const QList<QAction*> items = PopupMenu1->actions();
-  if (items.size() < piCount) return;
-  for (int i = 0; i < piCount; ++i) items[i]->setEnabled(false);
-  QTreeWidgetItem* node = SelectedNode();
-  // Commands apply to one stored object, named as it is; the fixed nodes have none.
-  if (IsStored(node, TPrinterFileInfo::kForm)) {
-    items[piDelete]->setText(QString("&Delete template %1 from Printer").arg(node->text(0)));
-    for (int i : {piActive, piPrint, piView, piDelete}) items[i]->setEnabled(true);
-  } else if (IsStored(node, TPrinterFileInfo::kGraphic)) {
-    items[piDelete]->setText(QString("&Delete graphic %1 from Printer").arg(node->text(0)));
-    for (int i : {piDelete, piSavePcx}) items[i]->setEnabled(true);
-  } else {
-    items[piDelete]->setText("&Delete");
-  }
+  Inventory->UpdatePopup();
 }
 
 void TfMain::aDeleteExecute() {

@@ -37,7 +37,7 @@ void RenderText(const TRenderTextOptions& options) {
   element.Render();
   // A clipped preview would pass for the whole text: refuse it, as render-barcode does.
   int64_t width = 0, height = 0;
-  PreviewFont().TextSize(options.text, width, height);
+  PreviewFont().TextSize(element.Style(), options.text, width, height);
   if (width != element.Image.Width() || height != element.Image.Height()) {
     throw ETessera(Format(
         "the text would be %lld x %lld dots; at most %d dots a side and %lld dots in all can be "

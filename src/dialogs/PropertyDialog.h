@@ -1,7 +1,7 @@
 #pragma once
-// "Properties": edits one label element (text, barcode, line, box or stored image) and
-// writes it back only on OK. With no element its image page is the tool that stores a
-// two-colour PCX picture in the printer as a graphic.
+// "Properties": edits one label element on the page of its kind (dialogs/pages/) and writes
+// it back only on OK. With no element its image page is the tool that stores a two-colour
+// PCX picture in the printer as a graphic.
 
 #include <QDialog>
 #include <QString>
@@ -12,18 +12,12 @@
 #include <vector>
 
 #include "dialogs/PageSetupDialog.h"
-#include "platform/Bitmap.h"
+#include "dialogs/pages/ElementPage.h"
+#include "platform/Errors.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QShowEvent;
-class QSpinBox;
 class QTabWidget;
-class QToolButton;
 class QWidget;
 
 namespace tessera {
@@ -40,72 +34,35 @@ class TfProp : public QDialog {
  public:
   // Fills the page of the number from the element (which may be null only on the image
   // page) and hides every other tab. `settings` supplies the variables and counters that
-  // the reference buttons offer. Raises ETessera when the element does not belong on the
-  // page.
+  // the reference buttons offer. Raises ETessera when there is no such page or the element
+  // does not belong on it.
   TfProp(int page, TPrinterAbstract* element, TPageSettings* settings, QWidget* parent = nullptr);
 
-  // Loads the stored defaults of the visible page (Label or Barcode); runs on showing.
+  // Shows "Set Default" where the visible page stores defaults; runs on showing.
   void FormShow();
   // OK: writes the page back into the element and closes.
   void bOkClick();
   void btnDefaultClick();
-  void UpdateTextPreview();
-  void bDTClick();
-  // Tag 1 inserts into the text (variables and counters), tag 2 into the barcode data
-  // (counters only).
-  void bCounClick(int tag);
-  // Asks for a PCX file and loads it; errors go to the error box.
-  void bLoadPCXClick();
-  // Loads the picture file; raises "%s is invalid pcx file.", the PCX reader's own error
-  // or a refusal of a graphic name the printer's quoted command cannot carry. On any
-  // failure the picture and image name stay as they were.
-  void LoadPicture(const QString& file_name);
-  // Stores the loaded picture file in the printer; errors go to the error box.
-  void bUploadClick();
-  // The same, raising its errors.
-  void UploadPicture();
 
   int Page() const { return page_; }
-  const std::string& DateTimeLines() const { return date_time_lines_; }
-  const TBitmap* Picture() const { return picture_.get(); }
-  const std::string& ImageName() const { return image_name_; }
-  int32_t ImageWidth() const { return image_width_; }
-  int32_t ImageHeight() const { return image_height_; }
-  // What Image1 shows: a frame with the text preview inside.
-  const TBitmap& PreviewPicture() const { return preview_picture_; }
+  // The visible page.
+  TElementPage& CurrentPage() const { return *pages_[page_]; }
+  // The page of class T (each kind's page is built, only the element's one is shown).
+  template <class T>
+  T& PageOf() const {
+    for (TElementPage* page : pages_)
+      if (auto* typed = dynamic_cast<T*>(page)) return *typed;
+    throw ETessera("The dialog has no such page.");
+  }
 
-  // The nested dialogs and the printer; tests replace them.
+  // The nested dialogs and the printer; tests replace them. choose_reference's mode is 1
+  // for variables and counters, 2 for counters only.
   std::function<std::string()> ask_date_time;
   std::function<TPageChoice(int mode)> choose_reference;
   std::function<QString(const QString& directory, const QString& file_name)> choose_file;
   TCPrinter* printer = nullptr;  // the program-wide link when null
 
   QTabWidget* PageControl1;
-  QWidget *tsText, *tsBarcode, *tsLine, *tsBox, *tsImage;
-  // Label
-  QLineEdit* eText;
-  QToolButton *bCoun, *bDT;
-  QCheckBox* chbR;
-  QSpinBox *seLX, *seLY, *seMX, *seMY;
-  QComboBox *cbFS, *cbTextRot;
-  QLabel* Image1;
-  // Barcode
-  QLineEdit* eBarcode;
-  QToolButton* BitBtn3;
-  QCheckBox* chbD;
-  QSpinBox *seBX, *seBY, *seW1, *seW2, *seH;
-  QComboBox *sbBar, *cbBarRot;
-  QLabel* Image2;
-  // Line
-  QSpinBox *seLL, *seLT, *seLW, *seLH;
-  QCheckBox* chbisXor;
-  // Box
-  QSpinBox *seLeft, *seTop, *seRight, *seBottom, *seWidth;
-  // Image
-  QScrollArea* ScrollBox1;
-  QLabel* Image3;
-  QPushButton *bLoadPCX, *bUpload;
-  QLabel* StatusBar1;
   // Buttons
   QPushButton *btnDefault, *bOk, *bCancel;
 
@@ -113,41 +70,19 @@ class TfProp : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void BuildTextPage();
-  void BuildBarcodePage();
-  void BuildLinePage();
-  void BuildBoxPage();
-  void BuildImagePage();
-  void Fill();
-  void WriteBack();
-  void ShowPicture();
-
   int page_;
   TPrinterAbstract* element_;
   TPageSettings* settings_;
-  std::string date_time_lines_;
-  std::unique_ptr<TBitmap> picture_;
-  std::string image_name_;
-  int32_t image_width_ = 0;
-  int32_t image_height_ = 0;
-  std::string picture_file_;  // the file the shown picture was loaded from
-  TBitmap preview_picture_;
+  std::vector<TElementPage*> pages_;  // owned by the tabs, in page number order
 };
-
-// The list position of a barcode kind in the style list, and back (-1 when unknown).
-int BarcodeStylePosition(int32_t kind);
-int32_t BarcodeStyleKind(int position);
-
-// The bitmap the text preview is rendered into; outlives every dialog.
-const TBitmap& TextPreviewBitmap();
 
 // The folders pictures were chosen from in this session, the latest first. Image previews
 // look for NAME.PCX there too, and the picture dialog starts in the latest.
 const std::vector<std::string>& PictureFolders();
 void RememberPictureFolder(const std::string& folder);
 
-// Gives a newly drawn text or barcode the look stored with "Set Default"; other elements,
-// and elements read from a template, keep their own values.
+// Gives a newly drawn element the look stored with "Set Default" for its kind; elements
+// without stored defaults, and elements read from a template, keep their own values.
 void ApplyElementDefaults(TPrinterAbstract& element);
 
 // Runs the dialog on the element; true when the user confirmed with OK. Without an

@@ -121,8 +121,12 @@ class TPageEditor {
   // Rubber band, new-box outline or box-resize outline during a drag.
   TRect RubberRect{};
   TEditTool Tool = etNone;
-  // Element whose resize handle is under the mouse or being dragged.
+  // Element whose resize handle is under the mouse or being dragged, and where the mouse
+  // found it.
   int32_t HandleIndex = 0;
+  TPoint HandlePoint{};
+  // The line end that stays put while a line's handle is dragged.
+  TPoint ResizeAnchor{};
   THoverState HoverState = hsIdle;
   // Grid-snapped position of the last left-button press.
   TPoint Anchor{};

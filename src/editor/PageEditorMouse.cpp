@@ -154,7 +154,9 @@ void TPageEditor::SelectUnderPointer(TShiftState shift) {
 }
 
 void TPageEditor::StartResize() {
-  if (HandleLine()) {
+  if (const TPrinterLine* line = HandleLine()) {
+    // Which end moves is decided once, where the gesture starts.
+    ResizeAnchor = line->FixedEnd({HandlePoint.x, HandlePoint.y, HandlePoint.x, HandlePoint.y});
     SetTool(etLine);
   } else if (HandleBox()) {
     SetTool(etBox);
@@ -195,9 +197,7 @@ void TPageEditor::PageMouseMove(TShiftState shift, int32_t x, int32_t y) {
     case etBox:
       DragBox(shift, x, y);
       break;
-    case etText:
-    case etBarcode:
-    case etImage:
+    default:  // the other tools place their element with the press
       break;
   }
   Paint();
@@ -215,6 +215,7 @@ void TPageEditor::Hover(int32_t x, int32_t y) {
       cursor = TEditorCursor::SizeNWSE;
       HoverState = hsOverHandle;
       HandleIndex = i;
+      HandlePoint = {x, y};
       break;
     }
     if (element.Intersects(dot)) cursor = TEditorCursor::SizeAll;
@@ -238,7 +239,7 @@ void TPageEditor::DragLine(TShiftState shift, int32_t x, int32_t y) {
   TPoint start{};
   if (HoverState == hsResizing) {
     line = HandleLine();
-    if (line) start = line->DragAnchor;
+    start = ResizeAnchor;
   } else if (HoverState == hsIdle) {
     line = dynamic_cast<TPrinterLine*>(LastElement());
     start = Anchor;
@@ -301,8 +302,7 @@ void TPageEditor::PageMouseUp(TMouseButton button, TShiftState shift, int32_t x,
       case etImage:
         FinishImage();
         break;
-      case etText:
-      case etBarcode:
+      default:  // placed with the press
         break;
     }
     // The tools are one-shot.

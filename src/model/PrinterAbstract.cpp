@@ -25,7 +25,7 @@ bool TPrinterAbstract::Intersects(const TRect& r) {
   return Bounds.Intersects(r);
 }
 
-bool TPrinterAbstract::HitHandle(const TRect&) {
+bool TPrinterAbstract::HitHandle(const TRect&) const {
   return false;
 }
 

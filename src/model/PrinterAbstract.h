@@ -21,6 +21,8 @@ enum TPropertyPage : int {
   ppBox = 3,
   ppImage = 4
 };
+// One more than the last page; the dialog's page table must have a row for each.
+inline constexpr int kPropertyPageCount = 5;
 
 class TBitmap;
 
@@ -52,7 +54,7 @@ class TPrinterAbstract {
   virtual void DrawFocus(TCanvas& canvas);
   virtual bool Intersects(const TRect& r);
   // Whether the point r.TopLeft lies on the element's resize handle.
-  virtual bool HitHandle(const TRect& r);
+  virtual bool HitHandle(const TRect& r) const;
   virtual void MoveBy(int32_t dx, int32_t dy);
   // Prefix followed by the element's command line(s), each ended by CR LF.
   virtual std::string EmitLine(const std::string& prefix) const;

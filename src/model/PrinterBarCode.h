@@ -21,7 +21,7 @@ class TPrinterBarCode : public TPrinterAbstract {
   void Edit() override;
   void Draw(TCanvas& canvas) override;
   bool Intersects(const TRect& r) override { return GetBounds().Intersects(r); }
-  bool HitHandle(const TRect&) override { return false; }
+  bool HitHandle(const TRect&) const override { return false; }
   void MoveBy(int32_t dx, int32_t dy) override;
   std::string EmitLine(const std::string& prefix) const override;
   // Fields are taken one by one; a bad number raises EConvertError and leaves the fields

@@ -40,7 +40,7 @@ bool TPrinterBox::Intersects(const TRect& r) {
   return TRegion({outline.begin(), outline.end()}).IntersectsRect(r);
 }
 
-bool TPrinterBox::HitHandle(const TRect& r) {
+bool TPrinterBox::HitHandle(const TRect& r) const {
   const int64_t right = Right, bottom = Bottom, t = Thickness;
   const TRegion handle({NearPoint(right - t, bottom - t - 3), NearPoint(right + 3, bottom - t - 3),
                         NearPoint(right + 3, bottom + 3), NearPoint(right - t, bottom + 3)});

@@ -16,7 +16,7 @@ class TPrinterBox : public TPrinterAbstract {
   void Edit() override;
   void Draw(TCanvas& canvas) override;
   bool Intersects(const TRect& r) override;
-  bool HitHandle(const TRect& r) override;
+  bool HitHandle(const TRect& r) const override;
   void MoveBy(int32_t dx, int32_t dy) override;
   void ShiftOnPaper(int64_t dx, int64_t dy) override;
   std::string EmitLine(const std::string& prefix) const override;

@@ -10,7 +10,7 @@ bool TPrinterDateTime::Intersects(const TRect&) {
   return false;
 }
 
-bool TPrinterDateTime::HitHandle(const TRect&) {
+bool TPrinterDateTime::HitHandle(const TRect&) const {
   return false;
 }
 

@@ -15,7 +15,7 @@ class TPrinterDateTime : public TPrinterAbstract {
 
   void Draw(TCanvas& canvas) override;
   bool Intersects(const TRect& r) override;
-  bool HitHandle(const TRect& r) override;
+  bool HitHandle(const TRect& r) const override;
   std::string EmitLine(const std::string& prefix) const override;
   void ParseLine(const std::string& line) override;
 

@@ -56,12 +56,14 @@ bool TPrinterLine::Intersects(const TRect& r) {
   return TRegion({outline.begin(), outline.end()}).IntersectsRect(r);
 }
 
-bool TPrinterLine::HitHandle(const TRect& r) {
+bool TPrinterLine::HitHandle(const TRect& r) const {
   const int64_t ex = int64_t{X} + DX, ey = int64_t{Y} + DY;
-  const bool start = InHandle(r.left, r.top, X, Y);
-  const bool end = InHandle(r.left, r.top, ex, ey);
-  DragAnchor = end ? TPoint{X, Y} : NearPoint(ex, ey);
-  return start || end;
+  return InHandle(r.left, r.top, X, Y) || InHandle(r.left, r.top, ex, ey);
+}
+
+TPoint TPrinterLine::FixedEnd(const TRect& r) const {
+  const int64_t ex = int64_t{X} + DX, ey = int64_t{Y} + DY;
+  return InHandle(r.left, r.top, ex, ey) ? TPoint{X, Y} : NearPoint(ex, ey);
 }
 
 void TPrinterLine::Draw(TCanvas& canvas) {

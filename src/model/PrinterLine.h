@@ -15,8 +15,11 @@ class TPrinterLine : public TPrinterAbstract {
   void Edit() override;
   void Draw(TCanvas& canvas) override;
   bool Intersects(const TRect& r) override;
-  // Sets DragAnchor to the end that stays fixed; the end handle wins when both match.
-  bool HitHandle(const TRect& r) override;
+  // Both ends are handles.
+  bool HitHandle(const TRect& r) const override;
+  // The end that stays put while the handle at r.TopLeft is dragged: the start when the
+  // end handle is hit (the end wins when both are), else the end.
+  TPoint FixedEnd(const TRect& r) const;
   std::string EmitLine(const std::string& prefix) const override;
   void ParseLine(const std::string& line) override;
   TPaperInk PaperInk() const override { return XorMode ? TPaperInk::Exclusive : TPaperInk::Black; }
@@ -27,7 +30,6 @@ class TPrinterLine : public TPrinterAbstract {
   int32_t DX = 1;  // end point is (X + DX, Y + DY)
   int32_t DY = 1;
   bool XorMode = false;  // "LE" when set, else "LO"
-  TPoint DragAnchor;
 };
 
 }  // namespace tessera

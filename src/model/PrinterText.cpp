@@ -18,19 +18,23 @@ void TPrinterText::Edit() {
   Render();
 }
 
+TTextStyle TPrinterText::Style() const {
+  TTextStyle style;
+  // Any number outside the four printer fonts previews as the first cell; taking one off
+  // the lowest number would overflow.
+  style.FontIndex = Font >= 1 && Font <= 4 ? Font - 1 : -1;
+  style.Rotation = Rotation;
+  style.XMul = XMul;
+  style.YMul = YMul;
+  return style;
+}
+
 void TPrinterText::Render() {
   std::string s = Data;
   if (!s.empty() && s.front() == '"') s.erase(0, 1);
   if (!s.empty() && s.back() == '"') s.pop_back();
-  TBitFont& font = PreviewFont();
-  // Any number outside the four printer fonts previews as the first cell; taking one off
-  // the lowest number would overflow.
-  font.FontIndex = Font >= 1 && Font <= 4 ? Font - 1 : -1;
-  font.Rotation = Rotation;
-  font.XMul = XMul;
-  font.YMul = YMul;
   TRect r;
-  font.TextBitmap(X, Y, s, Image, r);
+  PreviewFont().TextBitmap(Style(), X, Y, s, Image, r);
   Bounds = r;
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/PrinterAbstract.h"
 #include "platform/Bitmap.h"
+#include "render/BitFont.h"
 
 namespace tessera {
 
@@ -31,6 +32,8 @@ class TPrinterText : public TPrinterAbstract {
 
   // Rebuilds Image and Bounds from the fields with the shared preview font.
   void Render();
+  // The style the fields give the preview.
+  TTextStyle Style() const;
 
   int32_t Rotation = 0;  // 0 normal, 1 = 90, 2 = 180, 3 = 270 degrees
   int32_t Font = 1;      // printer font 1..4

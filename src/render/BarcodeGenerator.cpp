@@ -293,9 +293,10 @@ void TBarcodeGenerator::DrawTextLine(const std::string& text, int32_t x_mul, TCa
   const int64_t y = full_height - kTextLineHeight;
   // A line clipped away with the bottom of an oversized picture is not drawn at all.
   if (y >= canvas.Bitmap().Height() || y + kTextLineHeight <= 0) return;
-  font->XMul = x_mul;
+  TTextStyle style;
+  style.XMul = x_mul;
   TRect r;
-  font->DrawText(0, static_cast<int32_t>(y), text, canvas, r);
+  font->DrawText(style, 0, static_cast<int32_t>(y), text, canvas, r);
 }
 
 void TBarcodeGenerator::Draw(int32_t x, int32_t y, TCanvas& canvas, TRect& r) const {

@@ -1,9 +1,11 @@
 #include "render/BitFont.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "platform/Convert.h"
 #include "platform/ProgramPath.h"
@@ -53,19 +55,19 @@ struct TLayout {
   int64_t full_h = 0;
 };
 
-TLayout MakeLayout(const TBitFont& font, size_t length) {
+TLayout MakeLayout(const TTextStyle& style, size_t length) {
   TLayout l;
-  l.rotation = font.Rotation >= 0 && font.Rotation <= 3 ? font.Rotation : 0;
+  l.rotation = style.Rotation >= 0 && style.Rotation <= 3 ? style.Rotation : 0;
   const int64_t n = static_cast<int64_t>(std::min<size_t>(length, size_t{1} << 31));
-  const int64_t gap = std::max(0, font.CharGap);
-  l.char_w = std::max(0, font.CharWidth);
-  l.pitch = std::max<int64_t>(1, l.char_w + gap);
-  if (n > 0 && l.char_w > 0 && font.CharHeight > 0) {
+  const int64_t gap = TBitFont::CharGap;
+  l.char_w = TBitFont::CharWidth;
+  l.pitch = l.char_w + gap;
+  if (n > 0) {
     l.strip_w = l.char_w * n + (n - 1) * gap;
-    l.strip_h = font.CharHeight;
+    l.strip_h = TBitFont::CharHeight;
   }
-  int64_t along = n > 0 ? int64_t{font.CellWidth()} * n + (n - 1) * gap : 0;
-  int64_t across = font.CellHeight();
+  int64_t along = n > 0 ? int64_t{TBitFont::CellWidth(style)} * n + (n - 1) * gap : 0;
+  int64_t across = TBitFont::CellHeight(style);
   along = std::clamp<int64_t>(along, 0, kMaxExtent);
   across = std::clamp<int64_t>(across, 0, kMaxExtent);
   const bool upright = l.rotation == 0 || l.rotation == 2;
@@ -185,19 +187,21 @@ const TBitChar& TBitFont::CharOf(uint8_t code) const {
   return slot < Chars.size() ? Chars[slot] : kBlank;
 }
 
-int32_t TBitFont::CellWidth() const {
-  const int32_t cell = FontIndex >= 0 && FontIndex <= 3 ? kCellWidths[FontIndex] : 8;
-  return SaturateToInt32(int64_t{cell} * XMul);
+int32_t TBitFont::CellWidth(const TTextStyle& style) {
+  const int32_t font = style.FontIndex;
+  const int32_t cell = font >= 0 && font <= 3 ? kCellWidths[font] : 8;
+  return SaturateToInt32(int64_t{cell} * style.XMul);
 }
 
-int32_t TBitFont::CellHeight() const {
-  const int32_t cell = FontIndex >= 0 && FontIndex <= 3 ? kCellHeights[FontIndex] : 12;
-  return SaturateToInt32(int64_t{cell} * YMul);
+int32_t TBitFont::CellHeight(const TTextStyle& style) {
+  const int32_t font = style.FontIndex;
+  const int32_t cell = font >= 0 && font <= 3 ? kCellHeights[font] : 12;
+  return SaturateToInt32(int64_t{cell} * style.YMul);
 }
 
-void TBitFont::TextBitmap(int32_t x, int32_t y, const std::string& text, TBitmap& bitmap,
-                          TRect& r) {
-  const TLayout l = MakeLayout(*this, text.size());
+void TBitFont::TextBitmap(const TTextStyle& style, int32_t x, int32_t y, const std::string& text,
+                          TBitmap& bitmap, TRect& r) const {
+  const TLayout l = MakeLayout(style, text.size());
   // Decide the size before allocating: the side across the text first, then as much of
   // its length as the dot budget allows.
   int64_t w, h;
@@ -225,14 +229,16 @@ void TBitFont::TextBitmap(int32_t x, int32_t y, const std::string& text, TBitmap
   bitmap = std::move(result);
 }
 
-void TBitFont::TextSize(const std::string& text, int64_t& width, int64_t& height) const {
-  const TLayout l = MakeLayout(*this, text.size());
+void TBitFont::TextSize(const TTextStyle& style, const std::string& text, int64_t& width,
+                        int64_t& height) const {
+  const TLayout l = MakeLayout(style, text.size());
   width = l.full_w;
   height = l.full_h;
 }
 
-void TBitFont::DrawText(int32_t x, int32_t y, const std::string& text, TCanvas& canvas, TRect& r) {
-  const TLayout l = MakeLayout(*this, text.size());
+void TBitFont::DrawText(const TTextStyle& style, int32_t x, int32_t y, const std::string& text,
+                        TCanvas& canvas, TRect& r) const {
+  const TLayout l = MakeLayout(style, text.size());
   r = {x, y, SaturateToInt32(int64_t{x} + l.full_w), SaturateToInt32(int64_t{y} + l.full_h)};
   // Only the part of the text that lands on the canvas is painted.
   const int64_t x0 = std::max<int64_t>(x, 0);
@@ -244,9 +250,17 @@ void TBitFont::DrawText(int32_t x, int32_t y, const std::string& text, TCanvas& 
   });
 }
 
-TBitFont& PreviewFont() {
-  static std::unique_ptr<TBitFont> font;
-  if (!font) font = std::make_unique<TBitFont>(true);
+const TBitFont& PreviewFont() {
+  // Built under the lock; once built it is read without one.
+  static std::atomic<const TBitFont*> built{nullptr};
+  static std::mutex building;
+  static std::unique_ptr<const TBitFont> font;
+  if (const TBitFont* ready = built.load(std::memory_order_acquire)) return *ready;
+  std::lock_guard<std::mutex> lock(building);
+  if (!font) {
+    font = std::make_unique<const TBitFont>(true);
+    built.store(font.get(), std::memory_order_release);
+  }
   return *font;
 }
 

@@ -13,6 +13,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
+#include "editor/EditTools.h"
 #include "link/CPrinter.h"
 #include "link/widgets/DebugWindow.h"
 #include "model/PrinterLine.h"
@@ -154,6 +155,37 @@ TEST_F(MainWindowTest, MenusInOrder) {
     if (!a->isSeparator()) setup << a->text();
   EXPECT_EQ(setup, QStringList({"Setup Communication", "&Get Printer Info", "Initilize variables",
                                 "Set Active form", "&Terminal", "Show Monitor"}));
+}
+
+// The window builds its tools from the tool table: each row is an exclusive toggle that
+// chooses its tool, on the tool bar and in the "Draw" menu in the table's order.
+TEST_F(MainWindowTest, DrawingToolsFollowTheToolTable) {
+  TfMain& m = main();
+  QStringList bar_expected, menu_expected;
+  for (const TEditToolInfo& info : EditTools()) {
+    SCOPED_TRACE(info.Action);
+    auto* action = m.findChild<QAction*>(info.Action);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), info.Caption);
+    action->trigger();
+    EXPECT_TRUE(action->isChecked());
+    EXPECT_EQ(m.Editor().Tool, info.Tool);
+    if (info.Tool == etNone) continue;  // the selection tool has its own button
+    bar_expected << info.Action;
+    menu_expected << (info.MenuItem ? info.MenuItem : info.Action);
+  }
+  EXPECT_FALSE(m.aLabel->isChecked()) << "one tool at a time";
+  QStringList bar, menu;
+  for (QAction* a : m.ToolBar2->actions())
+    if (a->isCheckable()) bar << a->objectName();
+  QMenu* draw = m.menuBar()->actions().at(1)->menu();
+  for (QAction* a : draw->actions()) {
+    if (a->isSeparator()) break;
+    menu << a->objectName();
+  }
+  EXPECT_EQ(bar, bar_expected);
+  EXPECT_EQ(menu, menu_expected);
+  EXPECT_EQ(bar, QStringList({"aLine", "aBox", "aLabel", "aBarcode", "aImage"}));
 }
 
 TEST_F(MainWindowTest, DoubleClickOnTheDrawingToolBarRevealsShowMonitor) {

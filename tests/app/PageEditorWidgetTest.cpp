@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
+#include "editor/EditTools.h"
 #include "editor/widgets/ToolCursors.h"
 #include "model/PrinterBarCode.h"
 #include "model/PrinterBox.h"
@@ -137,6 +139,20 @@ TEST_F(PageEditorWidgetTest, ToolCursorsAreRegisteredPictures) {
             ScreenCursor(crBox).pixmap().toImage());
   main().aClear->trigger();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A tool added to the tool table without a picture of its own would show the arrow.
+TEST_F(PageEditorWidgetTest, EveryDrawingToolOfTheTableHasItsOwnCursorPicture) {
+  std::vector<QImage> pictures;
+  for (const TEditToolInfo& info : EditTools()) {
+    if (info.Tool == etNone) continue;
+    SCOPED_TRACE(info.Action);
+    const QCursor cursor = CursorFor(info.Cursor);
+    ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
+    const QImage picture = cursor.pixmap().toImage();
+    for (const QImage& other : pictures) EXPECT_NE(picture, other);
+    pictures.push_back(picture);
+  }
 }
 
 TEST_F(PageEditorWidgetTest, SelectMoveAndDeleteWithMouseAndKeys) {

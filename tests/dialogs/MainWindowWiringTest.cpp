@@ -15,6 +15,7 @@
 #include "app/Application.h"
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
+#include "dialogs/pages/TextPage.h"
 #include "model/PrinterText.h"
 #include "platform/SettingsStore.h"
 
@@ -61,7 +62,7 @@ TEST_F(MainWindowWiringTest, EditingAnElementOpensItsPropertyPage) {
   TPrinterText text(0, 0);
   AnswerNextDialog<TfProp>([](TfProp& dialog) {
     EXPECT_EQ(dialog.Page(), ppText);
-    dialog.eText->setText("Edited");
+    dialog.PageOf<TTextPage>().eText->setText("Edited");
     dialog.bOk->click();
   });
   text.Edit();

@@ -15,6 +15,11 @@
 
 #include "DialogFixture.h"
 #include "dialogs/PropertyDialog.h"
+#include "dialogs/pages/BarcodePage.h"
+#include "dialogs/pages/BoxPage.h"
+#include "dialogs/pages/ImagePage.h"
+#include "dialogs/pages/LinePage.h"
+#include "dialogs/pages/TextPage.h"
 #include "emulator/VirtualPrinter.h"
 #include "image/PcxFixture.h"
 #include "link/CPrinter.h"
@@ -30,6 +35,22 @@
 
 namespace tessera {
 namespace {
+
+TTextPage& Text(TfProp& dialog) {
+  return dialog.PageOf<TTextPage>();
+}
+TBarcodePage& Barcode(TfProp& dialog) {
+  return dialog.PageOf<TBarcodePage>();
+}
+TLinePage& Line(TfProp& dialog) {
+  return dialog.PageOf<TLinePage>();
+}
+TBoxPage& Box(TfProp& dialog) {
+  return dialog.PageOf<TBoxPage>();
+}
+TImagePage& Image(TfProp& dialog) {
+  return dialog.PageOf<TImagePage>();
+}
 
 class PropertyDialogTest : public testing::DialogTest {
  protected:
@@ -64,14 +85,14 @@ TEST_F(PropertyDialogTest, EveryKindReadsBackUnchangedOnOkAndCancelWritesNothing
          e->ParseLine("16,40,2,3,2,3,R,\"ABC\"");
          return e;
        },
-       [](TfProp& d) { d.eText->setText("changed"); }},
+       [](TfProp& d) { Text(d).eText->setText("changed"); }},
       {ppBarcode,
        [] {
          auto e = std::make_unique<TPrinterBarCode>(0, 0);
          e->ParseLine("24,100,1,3C,2,5,60,B,\"12345\"");
          return e;
        },
-       [](TfProp& d) { d.seH->setValue(200); }},
+       [](TfProp& d) { Barcode(d).seH->setValue(200); }},
       {ppLine,
        [] {
          auto e = std::make_unique<TPrinterLine>(-5, 7);
@@ -80,7 +101,7 @@ TEST_F(PropertyDialogTest, EveryKindReadsBackUnchangedOnOkAndCancelWritesNothing
          e->XorMode = true;
          return e;
        },
-       [](TfProp& d) { d.chbisXor->setChecked(true); }},
+       [](TfProp& d) { Line(d).chbisXor->setChecked(true); }},
       {ppBox,
        [] {
          auto e = std::make_unique<TPrinterBox>(8, 9);
@@ -89,7 +110,7 @@ TEST_F(PropertyDialogTest, EveryKindReadsBackUnchangedOnOkAndCancelWritesNothing
          e->Thickness = 12;
          return e;
        },
-       [](TfProp& d) { d.seWidth->setValue(1); }},
+       [](TfProp& d) { Box(d).seWidth->setValue(1); }},
       {ppImage,
        [] {
          auto e = std::make_unique<TPrinterImage>(32, 48);
@@ -133,6 +154,9 @@ TEST_F(PropertyDialogTest, EveryKindOfTheTableHasItsPage) {
     TfProp dialog(kind.Page, element.get(), nullptr);
     EXPECT_EQ(dialog.PageControl1->currentIndex(), kind.Page);
     EXPECT_TRUE(dialog.PageControl1->isTabVisible(kind.Page));
+    // The page table's row builds the page of that number, shown in its own tab.
+    EXPECT_EQ(dialog.CurrentPage().Number(), kind.Page);
+    EXPECT_EQ(dialog.PageControl1->currentWidget(), &dialog.CurrentPage());
     dialog.bOk->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(element->EmitLine(""), before);
@@ -144,14 +168,14 @@ TEST_F(PropertyDialogTest, ControlsShowTheFieldsAndOkWritesTheChanges) {
   text.ParseLine("16,40,2,3,2,3,R,\"ABC\"");
   {
     TfProp dialog(ppText, &text, nullptr);
-    EXPECT_EQ(dialog.eText->text(), "ABC");
-    EXPECT_TRUE(dialog.chbR->isChecked());
-    EXPECT_EQ(dialog.cbFS->currentText(), "12x20");
-    EXPECT_EQ(dialog.cbTextRot->currentText(), "180 degree");
-    EXPECT_EQ(dialog.seMY->value(), 3);
-    dialog.eText->setText(QString::fromUtf8("Цена"));
-    dialog.cbFS->setCurrentIndex(0);
-    dialog.seLX->setValue(700);  // beyond the page: held at its last dot
+    EXPECT_EQ(Text(dialog).eText->text(), "ABC");
+    EXPECT_TRUE(Text(dialog).chbR->isChecked());
+    EXPECT_EQ(Text(dialog).cbFS->currentText(), "12x20");
+    EXPECT_EQ(Text(dialog).cbTextRot->currentText(), "180 degree");
+    EXPECT_EQ(Text(dialog).seMY->value(), 3);
+    Text(dialog).eText->setText(QString::fromUtf8("Цена"));
+    Text(dialog).cbFS->setCurrentIndex(0);
+    Text(dialog).seLX->setValue(700);  // beyond the page: held at its last dot
     dialog.bOk->click();
   }
   EXPECT_EQ(text.Data, "\"\xD6\xE5\xED\xE0\"");
@@ -175,9 +199,9 @@ TEST_F(PropertyDialogTest, ControlsShowTheFieldsAndOkWritesTheChanges) {
   line.DX = 5;
   {
     TfProp dialog(ppLine, &line, nullptr);
-    EXPECT_TRUE(dialog.chbisXor->isChecked()) << "a black line";
-    dialog.chbisXor->setChecked(false);
-    dialog.seLW->setValue(-70);
+    EXPECT_TRUE(Line(dialog).chbisXor->isChecked()) << "a black line";
+    Line(dialog).chbisXor->setChecked(false);
+    Line(dialog).seLW->setValue(-70);
     dialog.bOk->click();
   }
   EXPECT_TRUE(line.XorMode);
@@ -187,9 +211,9 @@ TEST_F(PropertyDialogTest, ControlsShowTheFieldsAndOkWritesTheChanges) {
   TPrinterBox box(8, 16);
   {
     TfProp dialog(ppBox, &box, nullptr);
-    dialog.seRight->setValue(200);
-    dialog.seBottom->setValue(96);
-    dialog.seWidth->setValue(100);  // held at 80
+    Box(dialog).seRight->setValue(200);
+    Box(dialog).seBottom->setValue(96);
+    Box(dialog).seWidth->setValue(100);  // held at 80
     dialog.bOk->click();
   }
   EXPECT_EQ(box.EmitLine(""), "X8,16,80,200,96\r\n");
@@ -207,19 +231,19 @@ TEST_F(PropertyDialogTest, BarcodeStylesGiveTheirTypeCodes) {
   for (const auto& c : cases) {
     TPrinterBarCode barcode(0, 0);
     TfProp dialog(ppBarcode, &barcode, nullptr);
-    dialog.sbBar->setCurrentText(c.style);
-    ASSERT_EQ(dialog.sbBar->currentText(), c.style);
+    Barcode(dialog).sbBar->setCurrentText(c.style);
+    ASSERT_EQ(Barcode(dialog).sbBar->currentText(), c.style);
     dialog.bOk->click();
     EXPECT_EQ(barcode.KindCode(), c.code) << c.style;
     TfProp again(ppBarcode, &barcode, nullptr);
-    EXPECT_EQ(again.sbBar->currentText(), c.style);
+    EXPECT_EQ(Barcode(again).sbBar->currentText(), c.style);
   }
   // A code the list does not know stays as it was read.
   TPrinterBarCode unknown(0, 0);
   unknown.ParseLine("0,0,0,Q9,1,2,10,N,\"1\"");
   {
     TfProp dialog(ppBarcode, &unknown, nullptr);
-    EXPECT_EQ(dialog.sbBar->currentIndex(), -1);
+    EXPECT_EQ(Barcode(dialog).sbBar->currentIndex(), -1);
     dialog.bOk->click();
   }
   EXPECT_EQ(unknown.KindCode(), "Q9");
@@ -233,9 +257,9 @@ TEST_F(PropertyDialogTest, StoredLabelDefaultsGoToNewElementsOnly) {
     TfProp dialog(ppText, &first, nullptr);
     dialog.show();
     EXPECT_TRUE(dialog.btnDefault->isVisible());
-    dialog.seMX->setValue(2);
-    dialog.cbFS->setCurrentIndex(1);
-    dialog.cbTextRot->setCurrentIndex(1);
+    Text(dialog).seMX->setValue(2);
+    Text(dialog).cbFS->setCurrentIndex(1);
+    Text(dialog).cbTextRot->setCurrentIndex(1);
     dialog.btnDefault->click();
   }
   const auto key = TSettingsKey::Open(TSettingsRoot::User, kFontPropertyKey, false);
@@ -249,8 +273,8 @@ TEST_F(PropertyDialogTest, StoredLabelDefaultsGoToNewElementsOnly) {
   {
     TfProp dialog(ppText, &text, nullptr);
     dialog.show();
-    EXPECT_EQ(dialog.seMX->value(), 5);
-    EXPECT_EQ(dialog.cbFS->currentText(), "14x24");
+    EXPECT_EQ(Text(dialog).seMX->value(), 5);
+    EXPECT_EQ(Text(dialog).cbFS->currentText(), "14x24");
     dialog.bOk->click();
   }
   EXPECT_EQ(text.XMul, 5);
@@ -298,9 +322,9 @@ TEST_F(PropertyDialogTest, ReferencesAreAppendedToTheText) {
   {
     TfProp dialog(ppBarcode, &barcode, nullptr);
     dialog.choose_reference = chooser;
-    dialog.BitBtn3->click();
+    Barcode(dialog).BitBtn3->click();
     answer = {2, -1};
-    dialog.BitBtn3->click();
+    Barcode(dialog).BitBtn3->click();
     dialog.bOk->click();
   }
   EXPECT_EQ(barcode.Data, "\" \"C12\" \"");
@@ -308,9 +332,9 @@ TEST_F(PropertyDialogTest, ReferencesAreAppendedToTheText) {
     TfProp dialog(ppText, &text, nullptr);
     dialog.choose_reference = chooser;
     answer = {1, 3};
-    dialog.bCoun->click();
+    Text(dialog).bCoun->click();
     answer = {-1, -1};
-    dialog.bCoun->click();
+    Text(dialog).bCoun->click();
     dialog.bOk->click();
   }
   EXPECT_EQ(text.Data, "\"Lot \"V03\" \"");
@@ -324,11 +348,11 @@ TEST_F(PropertyDialogTest, DateTimeLinesGoToThePreambleAndEarlierOnesStay) {
   {
     TfProp dialog(ppText, &text, nullptr);
     dialog.ask_date_time = [&] { return answer; };
-    dialog.bDT->click();
-    EXPECT_EQ(dialog.eText->text(), "Made \"TD\" ");
+    Text(dialog).bDT->click();
+    EXPECT_EQ(Text(dialog).eText->text(), "Made \"TD\" ");
     answer.clear();  // cancelled: nothing changes
-    dialog.bDT->click();
-    EXPECT_EQ(dialog.eText->text(), "Made \"TD\" ");
+    Text(dialog).bDT->click();
+    EXPECT_EQ(Text(dialog).eText->text(), "Made \"TD\" ");
     dialog.bOk->click();
   }
   EXPECT_EQ(text.Data, "\"Made \"TD\" \"");
@@ -337,7 +361,7 @@ TEST_F(PropertyDialogTest, DateTimeLinesGoToThePreambleAndEarlierOnesStay) {
     TfProp dialog(ppText, &text, nullptr);
     answer = "TTH:M";
     dialog.ask_date_time = [&] { return answer; };
-    dialog.bDT->click();
+    Text(dialog).bDT->click();
     dialog.bOk->click();
   }
   EXPECT_EQ(text.Preamble, "TDDD-ME-Y2\r\nTTH:M\r\n");
@@ -353,26 +377,26 @@ TEST_F(PropertyDialogTest, PreviewFollowsFontAndMultipliers) {
   TPrinterText text(0, 0);
   text.Data = "\"HI\"";
   TfProp dialog(ppText, &text, nullptr);
-  const TBitmap& preview = dialog.PreviewPicture();
+  const TBitmap& preview = Text(dialog).PreviewPicture();
   ASSERT_FALSE(preview.Empty());
   EXPECT_TRUE(preview.IsBlack(0, 0)) << "framed";
   EXPECT_FALSE(preview.IsBlack(preview.Width() / 2, preview.Height() - 2));
   const int small = BlackDots(preview);
   const int32_t small_width = TextPreviewBitmap().Width();
-  dialog.seMX->setValue(2);
+  Text(dialog).seMX->setValue(2);
   EXPECT_EQ(TextPreviewBitmap().Width(), small_width * 2 - 1);  // the 1-dot gap is not scaled
-  dialog.seMY->setValue(2);
-  const int doubled = BlackDots(dialog.PreviewPicture());
+  Text(dialog).seMY->setValue(2);
+  const int doubled = BlackDots(Text(dialog).PreviewPicture());
   EXPECT_GT(doubled, small);
-  dialog.eText->setText("HIHIHI");  // typing rebuilds it
-  EXPECT_GT(BlackDots(dialog.PreviewPicture()), doubled);
-  dialog.cbFS->setCurrentIndex(3);
+  Text(dialog).eText->setText("HIHIHI");  // typing rebuilds it
+  EXPECT_GT(BlackDots(Text(dialog).PreviewPicture()), doubled);
+  Text(dialog).cbFS->setCurrentIndex(3);
   EXPECT_GT(TextPreviewBitmap().Height(), 24);
 }
 
 TEST_F(PropertyDialogTest, ChoosingAPictureNamesItAndEstimatesItsSize) {
   TfProp dialog(ppImage, nullptr, nullptr);
-  EXPECT_FALSE(dialog.bUpload->isEnabled());
+  EXPECT_FALSE(Image(dialog).bUpload->isEnabled());
   const std::string file = WritePicture("A.B.PCX", 100, 100);
   QString asked_dir, asked_file;
   dialog.choose_file = [&](const QString& dir, const QString& name) {
@@ -380,18 +404,18 @@ TEST_F(PropertyDialogTest, ChoosingAPictureNamesItAndEstimatesItsSize) {
     asked_file = name;
     return QString::fromStdString(file);
   };
-  dialog.bLoadPCX->click();
+  Image(dialog).bLoadPCX->click();
   ASSERT_EQ(host_.messages.size(), 1u);
   EXPECT_EQ(host_.messages[0], "Filename lenght must be <= 8 chars !!!");
   EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
-  EXPECT_EQ(dialog.ImageName(), "A");
-  EXPECT_EQ(dialog.ImageWidth(), 100);
-  EXPECT_EQ(dialog.ImageHeight(), 100);
-  EXPECT_TRUE(dialog.bUpload->isEnabled());
-  EXPECT_EQ(dialog.StatusBar1->text(), "Picture size : ~6 blocks");
-  ASSERT_NE(dialog.Picture(), nullptr);
-  EXPECT_TRUE(dialog.Picture()->IsBlack(0, 0));
-  EXPECT_FALSE(dialog.Picture()->IsBlack(50, 50));
+  EXPECT_EQ(Image(dialog).ImageName(), "A");
+  EXPECT_EQ(Image(dialog).ImageWidth(), 100);
+  EXPECT_EQ(Image(dialog).ImageHeight(), 100);
+  EXPECT_TRUE(Image(dialog).bUpload->isEnabled());
+  EXPECT_EQ(Image(dialog).StatusBar1->text(), "Picture size : ~6 blocks");
+  ASSERT_NE(Image(dialog).Picture(), nullptr);
+  EXPECT_TRUE(Image(dialog).Picture()->IsBlack(0, 0));
+  EXPECT_FALSE(Image(dialog).Picture()->IsBlack(50, 50));
 
   // Choosing again offers the current name; cancelling changes nothing.
   dialog.choose_file = [&](const QString& dir, const QString& name) {
@@ -399,32 +423,32 @@ TEST_F(PropertyDialogTest, ChoosingAPictureNamesItAndEstimatesItsSize) {
     asked_file = name;
     return QString();
   };
-  dialog.bLoadPCX->click();
+  Image(dialog).bLoadPCX->click();
   EXPECT_EQ(asked_file, "A");
-  EXPECT_EQ(dialog.ImageName(), "A");
+  EXPECT_EQ(Image(dialog).ImageName(), "A");
 }
 
 TEST_F(PropertyDialogTest, UnusablePicturesAreRefusedAndTheOldOneStays) {
   TfProp dialog(ppImage, nullptr, nullptr);
-  dialog.LoadPicture(QString::fromStdString(WritePicture("ONE.PCX", 1, 1)));
-  EXPECT_EQ(dialog.StatusBar1->text(), "Picture size : ~1 blocks");
+  Image(dialog).LoadPicture(QString::fromStdString(WritePicture("ONE.PCX", 1, 1)));
+  EXPECT_EQ(Image(dialog).StatusBar1->text(), "Picture size : ~1 blocks");
   const std::string junk = scratch_.Write("JUNK.PCX", "not a picture at all");
   try {
-    dialog.LoadPicture(QString::fromStdString(junk));
+    Image(dialog).LoadPicture(QString::fromStdString(junk));
     FAIL() << "no error";
   } catch (const ETessera& e) {
     EXPECT_EQ(std::string(e.what()), junk + " is invalid pcx file.");
   }
   const std::string quoted = WritePicture("Q\"T.PCX", 8, 8);
-  EXPECT_THROW(dialog.LoadPicture(QString::fromStdString(quoted)), ETessera);
-  EXPECT_EQ(dialog.ImageName(), "ONE");
-  EXPECT_EQ(dialog.ImageWidth(), 1);
+  EXPECT_THROW(Image(dialog).LoadPicture(QString::fromStdString(quoted)), ETessera);
+  EXPECT_EQ(Image(dialog).ImageName(), "ONE");
+  EXPECT_EQ(Image(dialog).ImageWidth(), 1);
 
   // Through the button the errors reach the error box.
   dialog.choose_file = [&](const QString&, const QString&) {
     return QString::fromStdString(quoted);
   };
-  dialog.bLoadPCX->click();
+  Image(dialog).bLoadPCX->click();
   ASSERT_EQ(host_.errors.size(), 1u);
   EXPECT_NE(host_.errors[0].find("double quote"), std::string::npos) << host_.errors[0];
 }
@@ -437,11 +461,11 @@ TEST_F(PropertyDialogTest, ImagePageWritesNameSizeAndPictureOnlyToAnElement) {
   image.Height = 20;
   {
     TfProp dialog(ppImage, &image, nullptr);
-    EXPECT_EQ(dialog.ImageName(), "OLD");
-    EXPECT_EQ(dialog.ImageWidth(), 30) << "the element's size wins over its bitmap's";
-    ASSERT_NE(dialog.Picture(), nullptr);
-    EXPECT_EQ(dialog.Picture()->Width(), 3);
-    dialog.LoadPicture(QString::fromStdString(WritePicture("NEW.PCX", 40, 24)));
+    EXPECT_EQ(Image(dialog).ImageName(), "OLD");
+    EXPECT_EQ(Image(dialog).ImageWidth(), 30) << "the element's size wins over its bitmap's";
+    ASSERT_NE(Image(dialog).Picture(), nullptr);
+    EXPECT_EQ(Image(dialog).Picture()->Width(), 3);
+    Image(dialog).LoadPicture(QString::fromStdString(WritePicture("NEW.PCX", 40, 24)));
     dialog.bOk->click();
   }
   EXPECT_EQ(image.Name, "NEW");
@@ -464,12 +488,12 @@ TEST_F(PropertyDialogTest, UploadStoresThePictureInTheVirtualPrinter) {
   const auto bytes = std::filesystem::file_size(file);
   TfProp dialog(ppImage, nullptr, nullptr);
   dialog.printer = &link;
-  dialog.LoadPicture(QString::fromStdString(file));
-  dialog.bUpload->click();
+  Image(dialog).LoadPicture(QString::fromStdString(file));
+  Image(dialog).bUpload->click();
   EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
   ASSERT_EQ(host_.messages.size(), 1u);
   EXPECT_EQ(host_.messages[0], "Picture LOGO uploaded");
-  EXPECT_EQ(dialog.StatusBar1->text(), "");
+  EXPECT_EQ(Image(dialog).StatusBar1->text(), "");
   EXPECT_TRUE(link.ShowErrors);
   EXPECT_TRUE(host_.status.empty()) << "progress goes to the dialog's own status line";
 
@@ -480,13 +504,13 @@ TEST_F(PropertyDialogTest, UploadStoresThePictureInTheVirtualPrinter) {
   EXPECT_EQ(inventory.Graphics[0].Size, static_cast<int32_t>((bytes + 255) / 256));
 
   // Uploading again replaces the graphic instead of adding a second one.
-  dialog.bUpload->click();
+  Image(dialog).bUpload->click();
   EXPECT_EQ(ReadPrinterInventory(link).Graphics.size(), 1u);
 
   // With the printer gone the error is shown, nothing claims success, errors stay on.
   virtual_printer.Stop();
   host_.messages.clear();
-  dialog.bUpload->click();
+  Image(dialog).bUpload->click();
   EXPECT_EQ(host_.errors.size(), 1u);
   EXPECT_TRUE(host_.messages.empty());
   EXPECT_TRUE(link.ShowErrors);
@@ -500,10 +524,10 @@ TEST_F(PropertyDialogTest, PageCaptionsSayWhatTheFieldsAre) {
     for (const QLabel* label : page->findChildren<QLabel*>()) texts << label->text();
     return texts;
   };
-  EXPECT_TRUE(captions(dialog.tsBox).contains("Line thickness"));
-  EXPECT_FALSE(captions(dialog.tsBox).contains("Width"));
+  EXPECT_TRUE(captions(&Box(dialog)).contains("Line thickness"));
+  EXPECT_FALSE(captions(&Box(dialog)).contains("Width"));
   // The barcode page has no preview, so no caption for one.
-  EXPECT_FALSE(captions(dialog.tsBarcode).contains("Preview font"));
+  EXPECT_FALSE(captions(&Barcode(dialog)).contains("Preview font"));
 }
 
 }  // namespace

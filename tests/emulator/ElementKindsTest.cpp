@@ -41,6 +41,7 @@ TEST(ElementKindsTest, EachKindReadsWritesAndEdits) {
     element->ParseLine(kind.Example);
     EXPECT_EQ(element->EmitLine(""), FullLine(kind) + "\r\n");
     if (kind.Page == ppNone) continue;  // read from templates only
+    EXPECT_LT(kind.Page, kPropertyPageCount) << "a page the dialog's page table has no row for";
     testing::TRecordingHost host;
     element->Edit();
     ASSERT_EQ(host.edits.size(), 1u);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "emulator/EmulatorSupport.h"
 #include "emulator/LabelLines.h"
 #include "platform/Errors.h"
@@ -110,6 +113,29 @@ TEST_F(LabelRendererTest, TextPrintsAtItsPlaceMovedByTheReferencePoint) {
   EXPECT_EQ(moved.left, plain.left + 16);
   EXPECT_EQ(moved.top, plain.top + 8);
   EXPECT_EQ(moved.right - moved.left, plain.right - plain.left);
+}
+
+// Printers in one process render at the same time with the one shared preview font: each
+// label keeps its own font, turn and multipliers.
+TEST_F(LabelRendererTest, TwoThreadsWithDifferentStylesGiveThePixelsOfOneAfterTheOther) {
+  const std::vector<std::string> labels[2] = {
+      {"Q160,24", "A8,8,0,1,1,1,N,\"small 123\"", "A8,40,1,2,2,1,N,\"Turned\""},
+      {"Q160,24", "A300,100,2,4,3,2,N,\"BIG\"", "A200,20,3,3,1,3,N,\"Tall\""}};
+  const TBitmap expected[2] = {Render(labels[0]), Render(labels[1])};
+  ASSERT_FALSE(expected[0] == expected[1]);
+  std::atomic<int> starting{2};
+  int mismatches[2] = {0, 0};
+  auto run = [&](int i) {
+    const TLabelRenderer renderer(store_);
+    starting.fetch_sub(1);
+    while (starting.load() > 0) std::this_thread::yield();  // both begin together
+    for (int n = 0; n < 40; ++n) mismatches[i] += !(renderer.Render(labels[i], {}) == expected[i]);
+  };
+  std::thread first(run, 0), second(run, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(mismatches[0], 0);
+  EXPECT_EQ(mismatches[1], 0);
 }
 
 TEST_F(LabelRendererTest, ReverseTextIsWhiteOnBlack) {

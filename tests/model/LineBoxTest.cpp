@@ -128,7 +128,7 @@ TEST(LineBoxHitTest, ClickFollowsTheOutlineBand) {
   EXPECT_FALSE(box->Intersects({50, 1, 50, 30}));  // an empty rectangle meets nothing
 }
 
-TEST(LineBoxHitTest, LineHandlesSetTheDragAnchor) {
+TEST(LineBoxHitTest, LineHandlesAndTheEndThatStaysPut) {
   struct Case {
     std::string line;
     int32_t x, y;
@@ -145,9 +145,10 @@ TEST(LineBoxHitTest, LineHandlesSetTheDragAnchor) {
   };
   for (const auto& c : cases) {
     auto line = Parse<TPrinterLine>(c.line);
-    line->DragAnchor = {-7, -7};
+    const std::string before = line->EmitLine("");
     EXPECT_EQ(line->HitHandle({c.x, c.y, c.x, c.y}), c.hit) << c.line << " " << c.x << "," << c.y;
-    EXPECT_EQ(line->DragAnchor, c.anchor) << c.line << " " << c.x << "," << c.y;
+    EXPECT_EQ(line->FixedEnd({c.x, c.y, c.x, c.y}), c.anchor) << c.line << " " << c.x << "," << c.y;
+    EXPECT_EQ(line->EmitLine(""), before);
   }
 }
 

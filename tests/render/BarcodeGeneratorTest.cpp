@@ -200,10 +200,11 @@ TEST(BarcodeGenerator, ValidTextShowsNoMessage) {
 TBitmap ReferenceLine(const std::string& text, int32_t x_mul, int32_t width, int32_t height) {
   TBitmap b(width, height, clWhite);
   TCanvas canvas(b);
-  TBitFont font(false);
-  font.XMul = x_mul;
+  const TBitFont font(false);
+  TTextStyle style;
+  style.XMul = x_mul;
   TRect r;
-  font.DrawText(0, height - 12, text, canvas, r);
+  font.DrawText(style, 0, height - 12, text, canvas, r);
   return b;
 }
 

@@ -47,16 +47,16 @@ uint8_t Mirror(uint8_t b) {
 
 // Renders the way the printer's preview is defined: glyphs drawn into a 1:1 strip, the
 // strip turned, then stretched nearest-dot onto the cell size. Independent of TextBitmap.
-TBitmap ReferenceRender(const TBitFont& font, const std::string& text) {
+TBitmap ReferenceRender(const TBitFont& font, const TTextStyle& style, const std::string& text) {
   static const int32_t kCells[4][2] = {{8, 12}, {10, 16}, {12, 20}, {14, 24}};
   const int32_t n = static_cast<int32_t>(text.size());
   TBitmap strip(8 * n + (n - 1), 12);
   TCanvas sc(strip);
   for (int32_t i = 0; i < n; ++i) font.CharOf(static_cast<uint8_t>(text[i])).DrawTo(sc, i * 9, 0);
-  const TBitmap turned = RotatedCopy(strip, font.Rotation);
-  const int32_t along = kCells[font.FontIndex][0] * font.XMul * n + (n - 1);
-  const int32_t across = kCells[font.FontIndex][1] * font.YMul;
-  const bool upright = font.Rotation % 2 == 0;
+  const TBitmap turned = RotatedCopy(strip, style.Rotation);
+  const int32_t along = kCells[style.FontIndex][0] * style.XMul * n + (n - 1);
+  const int32_t across = kCells[style.FontIndex][1] * style.YMul;
+  const bool upright = style.Rotation % 2 == 0;
   TBitmap out(upright ? along : across, upright ? across : along);
   TCanvas oc(out);
   oc.StretchDraw({0, 0, out.Width(), out.Height()}, turned, true, clWhite);
@@ -231,7 +231,7 @@ TEST(GlyphFileTest, HasEveryReachableGlyphAndABlankSlotZero) {
 }
 
 TEST(PreviewFontTest, LoadsFromTheProgramDirectoryWithWindowsCyrillic) {
-  TBitFont& font = PreviewFont();
+  const TBitFont& font = PreviewFont();
   EXPECT_TRUE(font.WinCyrillic);
   EXPECT_EQ(font.GlyphCount(), 228);
   EXPECT_EQ(&font, &PreviewFont());
@@ -241,7 +241,8 @@ TEST(PreviewFontTest, LoadsFromTheProgramDirectoryWithWindowsCyrillic) {
 
 class Rendering : public ::testing::Test {
  protected:
-  TBitFont font_{true, kGlyphFile};
+  const TBitFont font_{true, kGlyphFile};
+  TTextStyle style_;
 };
 
 TEST_F(Rendering, SizesFollowTheCellMultipliersAndRotation) {
@@ -259,13 +260,13 @@ TEST_F(Rendering, SizesFollowTheCellMultipliersAndRotation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.text << " font " << c.font << " mul " << c.xmul << "x"
                                       << c.ymul << " rot " << c.rotation);
-    font_.FontIndex = c.font;
-    font_.XMul = c.xmul;
-    font_.YMul = c.ymul;
-    font_.Rotation = c.rotation;
+    style_.FontIndex = c.font;
+    style_.XMul = c.xmul;
+    style_.YMul = c.ymul;
+    style_.Rotation = c.rotation;
     TBitmap bmp;
     TRect r;
-    font_.TextBitmap(100, 50, c.text, bmp, r);
+    font_.TextBitmap(style_, 100, 50, c.text, bmp, r);
     EXPECT_EQ(r, (TRect{100, 50, 100 + c.width, 50 + c.height}));
     EXPECT_EQ(bmp.Width(), c.width);
     EXPECT_EQ(bmp.Height(), c.height);
@@ -275,7 +276,7 @@ TEST_F(Rendering, SizesFollowTheCellMultipliersAndRotation) {
 TEST_F(Rendering, AtOneToOneTheResultIsTheStripOfGlyphs) {
   TBitmap bmp;
   TRect r;
-  font_.TextBitmap(0, 0, "AB", bmp, r);
+  font_.TextBitmap(style_, 0, 0, "AB", bmp, r);
   TBitmap strip(17, 12);
   TCanvas c(strip);
   font_.CharOf('A').DrawTo(c, 0, 0);
@@ -290,14 +291,14 @@ TEST_F(Rendering, MatchesTheStretchedTurnedStripForEveryFontAndRotation) {
       for (auto [xm, ym] : {std::pair{1, 1}, {2, 3}, {3, 1}}) {
         SCOPED_TRACE(::testing::Message()
                      << "font " << f << " rot " << rot << " " << xm << "x" << ym);
-        font_.FontIndex = f;
-        font_.Rotation = rot;
-        font_.XMul = xm;
-        font_.YMul = ym;
+        style_.FontIndex = f;
+        style_.Rotation = rot;
+        style_.XMul = xm;
+        style_.YMul = ym;
         TBitmap bmp;
         TRect r;
-        font_.TextBitmap(0, 0, text, bmp, r);
-        ASSERT_EQ(bmp, ReferenceRender(font_, text));
+        font_.TextBitmap(style_, 0, 0, text, bmp, r);
+        ASSERT_EQ(bmp, ReferenceRender(font_, style_, text));
       }
 }
 
@@ -310,10 +311,10 @@ TEST_F(Rendering, TurnedTextStartsAtTheBottomOrTheTop) {
   const Case cases[] = {{1, 9, 17}, {3, 0, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotation);
-    font_.Rotation = c.rotation;
+    style_.Rotation = c.rotation;
     TBitmap bmp;
     TRect r;
-    font_.TextBitmap(0, 0, "A ", bmp, r);
+    font_.TextBitmap(style_, 0, 0, "A ", bmp, r);
     ASSERT_EQ(bmp.Height(), 17);
     int32_t ink = 0;
     for (int32_t y = 0; y < bmp.Height(); ++y)
@@ -329,7 +330,7 @@ TEST_F(Rendering, TurnedTextStartsAtTheBottomOrTheTop) {
 TEST_F(Rendering, EmptyTextGivesAnEmptyBitmapAndZeroLength) {
   TBitmap bmp(5, 5);
   TRect r;
-  font_.TextBitmap(7, 9, "", bmp, r);
+  font_.TextBitmap(style_, 7, 9, "", bmp, r);
   EXPECT_TRUE(bmp.Empty());
   EXPECT_EQ(r.left, 7);
   EXPECT_EQ(r.top, 9);
@@ -339,11 +340,11 @@ TEST_F(Rendering, EmptyTextGivesAnEmptyBitmapAndZeroLength) {
 TEST_F(Rendering, DegenerateMultipliersGiveAnEmptyPreview) {
   for (auto [xm, ym] : {std::pair{0, -3}, {-2, 1}, {1, 0}}) {
     SCOPED_TRACE(::testing::Message() << xm << "x" << ym);
-    font_.XMul = xm;
-    font_.YMul = ym;
+    style_.XMul = xm;
+    style_.YMul = ym;
     TBitmap bmp(3, 3);
     TRect r;
-    font_.TextBitmap(0, 0, "X", bmp, r);
+    font_.TextBitmap(style_, 0, 0, "X", bmp, r);
     EXPECT_TRUE(bmp.Empty());
     EXPECT_TRUE(r.IsEmpty());
   }
@@ -366,13 +367,13 @@ TEST_F(Rendering, HugePreviewsAreClippedToTheLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    font_.FontIndex = 3;
-    font_.XMul = c.xmul;
-    font_.YMul = c.ymul;
-    font_.Rotation = c.rotation;
+    style_.FontIndex = 3;
+    style_.XMul = c.xmul;
+    style_.YMul = c.ymul;
+    style_.Rotation = c.rotation;
     TBitmap bmp;
     TRect r;
-    ASSERT_NO_THROW(font_.TextBitmap(10, 10, c.text, bmp, r));
+    ASSERT_NO_THROW(font_.TextBitmap(style_, 10, 10, c.text, bmp, r));
     EXPECT_LE(bmp.Width(), TBitFont::kMaxPreviewSide);
     EXPECT_LE(bmp.Height(), TBitFont::kMaxPreviewSide);
     EXPECT_LE(int64_t{bmp.Width()} * bmp.Height(), TBitFont::kMaxPreviewDots);
@@ -388,14 +389,14 @@ TEST_F(Rendering, HugePreviewsAreClippedToTheLimits) {
 // shows there, which DrawText paints without any limit.
 TEST_F(Rendering, ClippingKeepsTheCornerWhereTheTextStarts) {
   const std::string text = "Label " + std::string(40, 'M') + " end";
-  font_.FontIndex = 3;
-  font_.XMul = 30;
+  style_.FontIndex = 3;
+  style_.XMul = 30;
   for (int32_t rot = 0; rot < 4; ++rot) {
     SCOPED_TRACE(rot);
-    font_.Rotation = rot;
+    style_.Rotation = rot;
     TBitmap clipped;
     TRect r;
-    font_.TextBitmap(0, 0, text, clipped, r);
+    font_.TextBitmap(style_, 0, 0, text, clipped, r);
     const int64_t full = int64_t{14} * 30 * static_cast<int64_t>(text.size()) + text.size() - 1;
     const bool upright = rot % 2 == 0;
     ASSERT_EQ(upright ? clipped.Width() : clipped.Height(), TBitFont::kMaxPreviewSide);
@@ -406,23 +407,23 @@ TEST_F(Rendering, ClippingKeepsTheCornerWhereTheTextStarts) {
     TCanvas canvas(expected);
     TRect full_r;
     const int32_t dx = rot == 2 ? -cut : 0, dy = rot == 1 ? -cut : 0;
-    font_.DrawText(dx, dy, text, canvas, full_r);
+    font_.DrawText(style_, dx, dy, text, canvas, full_r);
     EXPECT_EQ(upright ? full_r.Width() : full_r.Height(), full);
     EXPECT_EQ(clipped, expected);
   }
 }
 
 TEST_F(Rendering, DrawTextPaintsOnlyBlackDotsAtTheGivenPlace) {
-  font_.XMul = 2;
-  font_.Rotation = 1;
+  style_.XMul = 2;
+  style_.Rotation = 1;
   TBitmap bmp;
   TRect r;
-  font_.TextBitmap(0, 0, "Ab", bmp, r);
+  font_.TextBitmap(style_, 0, 0, "Ab", bmp, r);
 
   TBitmap page(60, 60, clRed);
   TCanvas canvas(page);
   TRect drawn;
-  font_.DrawText(20, 5, "Ab", canvas, drawn);
+  font_.DrawText(style_, 20, 5, "Ab", canvas, drawn);
   EXPECT_EQ(drawn, (TRect{20, 5, 20 + bmp.Width(), 5 + bmp.Height()}));
   for (int32_t y = 0; y < 60; ++y)
     for (int32_t x = 0; x < 60; ++x) {
@@ -435,9 +436,9 @@ TEST_F(Rendering, DrawTextOffTheCanvasIsClippedNotFatal) {
   TBitmap page(10, 10);
   TCanvas canvas(page);
   TRect r;
-  font_.XMul = 99999;
-  font_.DrawText(-5, -100000, std::string(100, 'H'), canvas, r);
-  font_.DrawText(2000000000, 2000000000, "H", canvas, r);
+  style_.XMul = 99999;
+  font_.DrawText(style_, -5, -100000, std::string(100, 'H'), canvas, r);
+  font_.DrawText(style_, 2000000000, 2000000000, "H", canvas, r);
   EXPECT_EQ(r.left, 2000000000);
   EXPECT_GE(r.right, r.left);  // saturated, not wrapped round
 }
