@@ -234,6 +234,7 @@ TBitmap TBarcodeGenerator::Generate(const std::string& text, int32_t kind) const
   } else if (kind == bkCode39 || kind == bkCode39Check) {
     DrawCode39(text, kind == bkCode39Check, canvas, full.height);
   }
+  if (rotation_ < 1 || rotation_ > 3) return picture;
   return RotatedCopy(picture, rotation_);
 }
 
