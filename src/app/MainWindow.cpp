@@ -103,6 +103,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreateTree();
   CreatePages();
   CreateStatusBar();
+  CreateViewOptions();
   ConnectCommands();
   FormCreate();
   if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -154,6 +154,7 @@ class TfMain : public QMainWindow {
   void CreateTree();
   void CreatePages();
   void CreateStatusBar();
+  void CreateViewOptions();  // MainWindowView.cpp
   void FormCreate();
   void FitFirstPage();
   // Gives image elements without a picture their NAME.PCX from the template's folder or
