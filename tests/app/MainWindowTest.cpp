@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
 TEST_F(MainWindowTest, MenusInOrder) {
   QStringList menus;
   for (QAction* a : main().menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"&File", "&Draw", "&Setup", "&Help"}));
+  EXPECT_EQ(menus, QStringList({"&File", "&Draw", "&View", "&Setup", "&Help"}));
   QStringList setup;
   for (QAction* a : main().SetupMenu->actions())
     if (!a->isSeparator()) setup << a->text();
