@@ -183,6 +183,11 @@ TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
     // The reference point moves the whole label; both may sit anywhere in 32 bits.
     element.ShiftOnPaper(dx, dy);
     element.LoadGraphic(load_graphic);
+    // The printer prints real symbols, and refuses the label rather than print one that
+    // would not scan or would scan as another number.
+    if (const std::string problem = element.PrintProblem(); !problem.empty())
+      throw ETessera(problem);
+    element.SetExactSymbols(true);
     // On paper black dots only ever add up.
     canvas.copy_mode = TCopyMode::SrcAnd;
     const TPaperInk ink = element.PaperInk();

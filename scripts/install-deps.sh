@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libcli11-dev
+  libpng-dev libcli11-dev libzint-dev
   cups cups-client cups-bsd libcups2-dev
   qt6-base-dev libgl-dev
   zbar-tools netpbm imagemagick

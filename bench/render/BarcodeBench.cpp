@@ -12,8 +12,10 @@ namespace {
 const char* const kTexts[5] = {"4006381333931", "96385074", "036000291452", "TESSERA-39",
                                "TESSERA-39"};
 
-void Generate(benchmark::State& state, int32_t kind, bool human_readable, const std::string& text) {
+void Generate(benchmark::State& state, int32_t kind, bool human_readable, const std::string& text,
+              bool exact = false) {
   tessera::TBarcodeGenerator generator;
+  generator.SetExact(exact);
   generator.SetKind(kind);
   generator.SetNarrow(2);
   generator.SetWide(5);
@@ -37,6 +39,13 @@ void BM_Barcode(benchmark::State& state) {
   Generate(state, kind, state.range(1) != 0, kTexts[kind]);
 }
 BENCHMARK(BM_Barcode)->ArgNames({"kind", "hr"})->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}});
+
+// The printed symbols of the numeric kinds: the encoder's work on top of drawing.
+void BM_BarcodeExact(benchmark::State& state) {
+  const auto kind = static_cast<int32_t>(state.range(0));
+  Generate(state, kind, state.range(1) != 0, kTexts[kind], true);
+}
+BENCHMARK(BM_BarcodeExact)->ArgNames({"kind", "hr"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 void BM_BarcodeLongCode39(benchmark::State& state) {
   Generate(state, tessera::bkCode39Check, false,

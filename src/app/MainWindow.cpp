@@ -107,6 +107,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
   CreateStatusBar();
   ConnectCommands();
   CreateView();
+  CreateViewOptions();
   CreateEditMenu();
   FormCreate();
   if (const QScreen* screen = QGuiApplication::primaryScreen())

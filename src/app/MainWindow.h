@@ -191,6 +191,7 @@ class TfMain : public QMainWindow {
   void TemplateReplaced();
   std::string last_paste_;
   int paste_count_ = 0;
+  void CreateViewOptions();  // MainWindowExactBarcodes.cpp
   void FormCreate();
   void FitFirstPage();
   // Zoom, position readout, save in place and recent files (MainWindowView.cpp).

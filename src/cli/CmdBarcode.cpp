@@ -11,6 +11,7 @@
 #include "platform/PngFile.h"
 #include "render/BarcodeGenerator.h"
 #include "render/BitFont.h"
+#include "render/ExactBarcode.h"
 
 namespace tessera::cli {
 
@@ -23,6 +24,7 @@ struct TBarcodeOptions {
   int32_t wide = 2;
   int32_t height = 10;
   bool human_readable = false;
+  bool exact = false;
   int32_t rotation = 0;
   int32_t margin = 0;
   std::string output;
@@ -63,6 +65,12 @@ void RenderBarcode(const TBarcodeOptions& o) {
   generator.SetHumanReadable(o.human_readable);
   generator.SetRotation(o.rotation);
   generator.SetKind(kind);
+  generator.SetExact(o.exact);
+  // The exact symbol of data the printer refuses would be the sketch: refuse it here too.
+  if (o.exact) {
+    if (const std::string problem = ExactBarcodeProblem(kind, o.text); !problem.empty())
+      throw ETessera(problem);
+  }
 
   // A clipped picture would be a wrong barcode: refuse instead of writing it.
   const auto full = generator.FullSize(o.text, kind);
@@ -108,6 +116,9 @@ const TCliRegistrar kRegistrar([](CLI::App& app) {
   sub->add_option("--height", options->height, "Bar height in dots")
       ->check(CLI::Range(1, TBarcodeGenerator::kMaxPictureSide));
   sub->add_flag("--human-readable", options->human_readable, "Print the text under the bars");
+  sub->add_flag("--exact", options->exact,
+                "EAN-13, EAN-8, UPC-A as printed: parity and check digit (12, 7 or 11 digits, or "
+                "13, 8 or 12 with a correct check digit)");
   sub->add_option("--rotation", options->rotation, "0, 1, 2, 3 for 0, 90, 180, 270 degrees")
       ->check(CLI::Range(0, 3));
   sub->add_option("--margin", options->margin, "White margin around the picture in dots")

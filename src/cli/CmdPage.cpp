@@ -39,7 +39,7 @@ std::vector<int32_t> ParseSelection(const std::string& list) {
 }
 
 void RenderPage(const std::string& template_path, const std::string& output,
-                const std::string& selection, const std::string& pictures) {
+                const std::string& selection, const std::string& pictures, bool exact_barcodes) {
   namespace fs = std::filesystem;
   const std::vector<int32_t> selected = ParseSelection(selection);
   const TMemoryStream stream = LoadTemplateFile(template_path);
@@ -70,6 +70,7 @@ void RenderPage(const std::string& template_path, const std::string& output,
     }
     editor.Template.Elements.Items(index).Selected = true;
   }
+  editor.ExactBarcodes = exact_barcodes;
   editor.Paint();
   if (editor.Height() == 0) {
     throw ETessera(
@@ -93,6 +94,7 @@ const TCliRegistrar kRegisterRenderPage([](CLI::App& app) {
   auto selection = std::make_shared<std::string>();
   auto pictures = std::make_shared<std::string>();
   auto batch = std::make_shared<TBatchCliOptions>();
+  auto exact = std::make_shared<bool>(false);
   cmd->add_option("template", *template_path, "Template text file")->required();
   cmd->add_option("--output,-o", *output,
                   "PNG file to write (with --data: the folder of the proofs)")
@@ -102,11 +104,14 @@ const TCliRegistrar kRegisterRenderPage([](CLI::App& app) {
   cmd->add_option("--pictures", *pictures,
                   "Folder of the NAME.PCX previews of stored graphics (default: the "
                   "template's folder)");
+  cmd->add_flag("--exact-barcodes", *exact,
+                "Draw EAN-13, EAN-8 and UPC-A as the printer prints them (check digit, parity) "
+                "instead of the preview's sketch; proofs (--data) always are");
   AddBatchOptions(cmd, *batch, false);
   cmd->callback([=] {
     // With data, proofs: each row's label as the printer prints it, values in place.
     if (!batch->data.empty()) return RenderProofs(*template_path, *batch, *output, *pictures);
-    RenderPage(*template_path, *output, *selection, *pictures);
+    RenderPage(*template_path, *output, *selection, *pictures, *exact);
   });
 });
 

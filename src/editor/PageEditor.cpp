@@ -74,7 +74,10 @@ void TPageEditor::DrawReferenceFrame(TCanvas& canvas) {
 }
 
 void TPageEditor::DrawElements(TCanvas& canvas) {
-  for (int32_t i = 0; i < Count(); ++i) Item(i).Draw(canvas);
+  for (int32_t i = 0; i < Count(); ++i) {
+    Item(i).SetExactSymbols(ExactBarcodes);
+    Item(i).Draw(canvas);
+  }
 }
 
 void TPageEditor::DrawPrintWidthMarker(TCanvas& canvas) {

@@ -135,6 +135,8 @@ class TPageEditor {
   // Grid-snapped position of the previous step of a move-drag.
   TPoint LastPoint{};
   int32_t GridStep = 8;
+  // Barcodes painted as the printer prints them instead of the preview's sketch.
+  bool ExactBarcodes = false;
 
  private:
   int32_t Count() const;

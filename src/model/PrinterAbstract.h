@@ -69,6 +69,10 @@ class TPrinterAbstract {
   virtual TPaperInk PaperInk() const { return TPaperInk::Black; }
   // Takes the printer's stored picture when the element shows one.
   virtual void LoadGraphic(const TGraphicLoader& load) { (void)load; }
+  // Symbols drawn as the printer prints them instead of the preview's sketch.
+  virtual void SetExactSymbols(bool exact) { (void)exact; }
+  // Why the printer cannot print the element as it stands, or empty.
+  virtual std::string PrintProblem() const { return {}; }
 
   int32_t X;  // anchor point in dots
   int32_t Y;

@@ -1,6 +1,7 @@
 #include "model/PrinterBarCode.h"
 
 #include "platform/Host.h"
+#include "render/ExactBarcode.h"
 
 namespace tessera {
 
@@ -99,6 +100,17 @@ void TPrinterBarCode::ParseLine(const std::string& line) {
   HumanReadable = UpperAscii(field) == "B";
   Data = rest;
   Configure();
+}
+
+void TPrinterBarCode::SetExactSymbols(bool exact) {
+  if (Generator.Exact() == exact) return;
+  Generator.SetExact(exact);
+  // Only the numeric kinds differ between the two views.
+  if (IsNumericBarcodeKind(Generator.Kind())) Generator.Regenerate();
+}
+
+std::string TPrinterBarCode::PrintProblem() const {
+  return ExactBarcodeProblem(Generator.Kind(), Generator.Text());
 }
 
 void TPrinterBarCode::Configure() {

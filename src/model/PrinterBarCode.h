@@ -32,6 +32,9 @@ class TPrinterBarCode : public TPrinterAbstract {
     return picture ? int64_t{picture->Width()} * picture->Height() : 0;
   }
 
+  void SetExactSymbols(bool exact) override;
+  std::string PrintProblem() const override;
+
   // Passes the fields to the generator, then the first quoted part of Data as its text.
   void Configure();
 

@@ -9,6 +9,7 @@
 #include "platform/Host.h"
 #include "render/BitFont.h"
 #include "render/BitmapOps.h"
+#include "render/ExactBarcode.h"
 
 namespace tessera {
 
@@ -143,29 +144,38 @@ int32_t NumericDigits(int32_t kind) {
   }
 }
 
-// Paints the bars of one drawing run; x walks along in dots, clipped at the picture.
+// Paints the bars of one drawing run into the top row; Finish copies that row down to the
+// bar height, which is much cheaper than filling every bar over the whole height.
+// x walks along in dots, clipped at the picture.
 class TBarPainter {
  public:
   TBarPainter(TCanvas& canvas, int64_t x, int32_t bar_height)
-      : canvas_(canvas), x_(x), bar_height_(bar_height) {}
+      : bitmap_(canvas.Bitmap()), x_(x), bar_height_(bar_height) {}
 
   // Black or white element of the given width; x moves on by the width (back for negative
   // widths, which draw nothing).
   void Element(int64_t width, bool black) {
     if (black && width > 0 && bar_height_ > 0) {
-      const int64_t w = canvas_.Bitmap().Width();
+      const int64_t w = bitmap_.Width();
       const int64_t left = std::clamp<int64_t>(x_, 0, w);
       const int64_t right = std::clamp<int64_t>(SatAdd(x_, width), 0, w);
       if (left < right) {
-        canvas_.brush = {clBlack, TBrushStyle::Solid};
-        canvas_.FillRect({static_cast<int32_t>(left), 0, static_cast<int32_t>(right), bar_height_});
+        uint32_t* row = bitmap_.Scanline(0);
+        std::fill(row + left, row + right, TBitmap::ToRaw(clBlack));
       }
     }
     x_ = SatAdd(x_, width);
   }
 
+  void Finish() {
+    if (bar_height_ <= 1 || bitmap_.Width() == 0) return;
+    const uint32_t* top = bitmap_.Scanline(0);
+    for (int32_t y = 1; y < bar_height_; ++y)
+      std::copy(top, top + bitmap_.Width(), bitmap_.Scanline(y));
+  }
+
  private:
-  TCanvas& canvas_;
+  TBitmap& bitmap_;
   int64_t x_;
   int32_t bar_height_;
 };
@@ -216,10 +226,15 @@ TBitmap TBarcodeGenerator::Generate(const std::string& text, int32_t kind) const
   TBitmap picture(width, static_cast<int32_t>(height), clWhite);
   TCanvas canvas(picture);
   if (const int32_t n = NumericDigits(kind); n > 0) {
-    DrawNumeric(text, n, canvas, full.height);
+    if (exact_ && ExactBarcodeProblem(kind, text).empty()) {
+      DrawExactNumeric(text, canvas, full.height);
+    } else {
+      DrawNumeric(text, n, canvas, full.height);
+    }
   } else if (kind == bkCode39 || kind == bkCode39Check) {
     DrawCode39(text, kind == bkCode39Check, canvas, full.height);
   }
+  if (rotation_ < 1 || rotation_ > 3) return picture;
   return RotatedCopy(picture, rotation_);
 }
 
@@ -246,6 +261,7 @@ void TBarcodeGenerator::DrawNumeric(const std::string& text, int32_t digits, TCa
   for (int32_t i = 0; i < digits; ++i) {
     const char c = digit_string[static_cast<size_t>(i)];
     if (c < '0' || c > '9') {
+      bars.Finish();
       invalid();
       return;
     }
@@ -256,6 +272,7 @@ void TBarcodeGenerator::DrawNumeric(const std::string& text, int32_t digits, TCa
     draw_entry(c - '0', i < digits / 2);
   }
   draw_entry(kGuard, true);
+  bars.Finish();
 
   if (!human_readable_) return;
   // A missing glyph file costs the numeric kinds only their text line.
@@ -263,6 +280,29 @@ void TBarcodeGenerator::DrawNumeric(const std::string& text, int32_t digits, TCa
     DrawTextLine(digit_string, narrow_ / 2 + 1, canvas, full_height);
   } catch (const ETessera&) {
     invalid();
+  }
+}
+
+void TBarcodeGenerator::DrawExactNumeric(const std::string& text, TCanvas& canvas,
+                                         int64_t full_height) const {
+  const TExactSymbol symbol = EncodeExactSymbol(kind_, text);
+  // The bars start one module in, where the sketch's first bar is, so both views of an
+  // element have the same size and place.
+  TBarPainter bars(canvas, narrow_, std::min(height_, canvas.Bitmap().Height()));
+  for (size_t i = 0; i < symbol.modules.size();) {
+    size_t run = i;
+    while (run < symbol.modules.size() && symbol.modules[run] == symbol.modules[i]) ++run;
+    bars.Element(SatMul(static_cast<int64_t>(run - i), narrow_), symbol.modules[i] != 0);
+    i = run;
+  }
+  bars.Finish();
+
+  if (!human_readable_) return;
+  try {
+    DrawTextLine(symbol.digits, narrow_ / 2 + 1, canvas, full_height);
+  } catch (const ETessera&) {
+    Host().ShowMessage("Invalid barcode text : [" + symbol.digits +
+                       "]\n\rUse correct text for current barcode style !");
   }
 }
 
@@ -280,6 +320,7 @@ void TBarcodeGenerator::DrawCode39(const std::string& text, bool with_check, TCa
   for (unsigned char c : data) draw_char(c, true);
   if (with_check) draw_char(static_cast<unsigned char>(Code39CheckCharacter(data)), true);
   draw_char('*', false);
+  bars.Finish();
 
   if (human_readable_)
     DrawTextLine(text, static_cast<int32_t>((int64_t{narrow_} + wide_) / 2), canvas, full_height);

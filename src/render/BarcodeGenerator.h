@@ -42,6 +42,10 @@ class TBarcodeGenerator {
   void SetHeight(int32_t height) { height_ = height; }
   void SetKind(int32_t kind) { kind_ = kind; }
   void SetHumanReadable(bool on) { human_readable_ = on; }
+  // Off: the preview's sketch of the numeric kinds (fixed patterns, no check digit). On:
+  // the symbols the printer prints (ExactBarcode.h); data the printer would refuse is
+  // still sketched, so the element stays visible.
+  void SetExact(bool on) { exact_ = on; }
   // Stores the text and rebuilds the picture. For the Code 39 kinds a missing glyph file
   // raises the font's error, and the generator is then left without a picture.
   void SetText(const std::string& text);
@@ -76,6 +80,7 @@ class TBarcodeGenerator {
   int32_t Wide() const { return wide_; }
   int32_t Kind() const { return kind_; }
   bool HumanReadable() const { return human_readable_; }
+  bool Exact() const { return exact_; }
 
   // The Code 39 check character (modulo 43) of data as given (upper-cased first).
   static char Code39CheckCharacter(const std::string& data);
@@ -83,6 +88,7 @@ class TBarcodeGenerator {
  private:
   void DrawNumeric(const std::string& text, int32_t digits, TCanvas& canvas,
                    int64_t full_height) const;
+  void DrawExactNumeric(const std::string& text, TCanvas& canvas, int64_t full_height) const;
   void DrawCode39(const std::string& text, bool with_check, TCanvas& canvas,
                   int64_t full_height) const;
   void DrawTextLine(const std::string& text, int32_t x_mul, TCanvas& canvas,
@@ -96,6 +102,7 @@ class TBarcodeGenerator {
   int32_t wide_ = 2;
   int32_t kind_ = bkEan13;
   bool human_readable_ = false;
+  bool exact_ = false;
   std::string glyph_file_;
 };
 

@@ -41,9 +41,28 @@ void RotateBitmap(const TBitmap& source, TBitmap& target, int32_t rotation) {
 }
 
 TBitmap RotatedCopy(const TBitmap& source, int32_t rotation) {
+  if (rotation < 1 || rotation > 3) return source;
+  // The target is exactly the turned size, so every dot lands inside it: raw words are
+  // moved straight, without the per-dot checks of RotateBitmap.
+  const int32_t w = source.Width(), h = source.Height();
   const bool swap = rotation == 1 || rotation == 3;
-  TBitmap target(swap ? source.Height() : source.Width(), swap ? source.Width() : source.Height());
-  RotateBitmap(source, target, rotation);
+  TBitmap target(swap ? h : w, swap ? w : h);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint32_t* line = source.Scanline(y);
+    switch (rotation) {
+      case 1:
+        for (int32_t x = 0; x < w; ++x) target.Scanline(w - 1 - x)[y] = line[x];
+        break;
+      case 2: {
+        uint32_t* out = target.Scanline(h - 1 - y);
+        for (int32_t x = 0; x < w; ++x) out[w - 1 - x] = line[x];
+        break;
+      }
+      default:
+        for (int32_t x = 0; x < w; ++x) target.Scanline(x)[h - 1 - y] = line[x];
+        break;
+    }
+  }
   return target;
 }
 

@@ -72,6 +72,50 @@ TEST_F(RenderBarcode, Code39IsReadBackByZbarimg) {
   }
 }
 
+TEST_F(RenderBarcode, ExactNumericSymbolsAreReadBackByZbarimg) {
+  if (!HaveZbarimg())
+    GTEST_SKIP() << "zbarimg not found: install zbar-tools to read the pictures back";
+  struct Case {
+    std::string kind, text, options, decoded;
+  } cases[] = {
+      {"E30", "400638133393", "", "EAN-13:4006381333931"},
+      {"E30", "4006381333931", "--rotation 1 --human-readable", "EAN-13:4006381333931"},
+      {"E80", "9638507", "--rotation 2", "EAN-8:96385074"},
+      {"UA", "03600029145", "--rotation 3 --human-readable", "UPC-A:036000291452"},
+      {"3C", "AB", "--rotation 1", "CODE-39:ABL"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind + " " + c.text + " " + c.options);
+    const std::string png = Png("exact" + std::to_string(index++));
+    const TRun render =
+        RunCli("render-barcode --exact --narrow 2 --wide 5 --height 60 --margin 30 " + c.options +
+               " --output " + Quote(png) + " -- " + c.kind + " " + Quote(c.text));
+    ASSERT_EQ(render.status, 0) << render.output;
+    const TRun read = Shell("zbarimg --quiet -Supca.enable " + Quote(png) + " 2>/dev/null");
+    EXPECT_EQ(read.output, c.decoded + "\n");
+  }
+}
+
+TEST_F(RenderBarcode, ExactBarcodesOnThePage) {
+  if (!HaveZbarimg())
+    GTEST_SKIP() << "zbarimg not found: install zbar-tools to read the pictures back";
+  const std::string example = TESSERA_SOURCE_DIR "/data/examples/product-label.txt";
+  const std::string png = Png("page");
+  const auto symbols = [&](const std::string& options) {
+    const TRun render = RunCli("render-page " + Quote(example) + " " + options + " -o " + png);
+    EXPECT_EQ(render.status, 0) << render.output;
+    return Shell("zbarimg --quiet -Supca.enable " + Quote(png) + " 2>/dev/null").output;
+  };
+  const std::string exact = symbols("--exact-barcodes");
+  for (const char* symbol :
+       {"EAN-13:4607001234562\n", "UPC-A:012345678905\n", "EAN-8:96385074\n", "CODE-39:P\n"}) {
+    EXPECT_NE(exact.find(symbol), std::string::npos) << symbol << " in " << exact;
+  }
+  // The default preview stays the sketch, whose EAN-13 has no parity and does not scan.
+  EXPECT_EQ(symbols("").find("EAN-13:"), std::string::npos);
+}
+
 TEST_F(RenderBarcode, PictureSizeIncludesTheMargin) {
   const std::string png = Png("ean");
   const TRun render =
@@ -99,6 +143,10 @@ TEST_F(RenderBarcode, FailuresWriteNothing) {
       {"5 123", "tessera-cli: unknown barcode kind '5': use 0-4 or one of E30, E80, UA, 3, 3C\n"},
       {"3 ABC --narrow 9000 --wide 9000", "tessera-cli: the barcode would be "},
       {"3 ABC --margin 9000", "tessera-cli: the barcode would be "},
+      {"E30 4006381333932 --exact",
+       "tessera-cli: barcode data \"4006381333932\" has the check digit 2 where 1 belongs: check "
+       "the digits, or give the first 12 and let the printer add it\n"},
+      {"UA 1234 --exact", "tessera-cli: barcode data \"1234\" cannot be printed as UPC-A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
