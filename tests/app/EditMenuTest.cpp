@@ -24,6 +24,7 @@
 #include "app/Application.h"
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
+#include "dialogs/pages/TextPage.h"
 #include "emulator/VirtualPrinter.h"
 #include "link/CPrinter.h"
 #include "qtsupport/Cp1251.h"
@@ -148,7 +149,7 @@ TEST_F(EditMenuTest, EveryKindOfChangeUndoesAndRedoesByItsShortcuts) {
       {"Properties",
        [&] {
          AnswerNextDialog<TfProp>([](TfProp& dialog) {
-           dialog.eText->setText("Edited");
+           dialog.PageOf<TTextPage>().eText->setText("Edited");
            dialog.bOk->click();
          });
          DoubleClick(text_at, Qt::LeftButton);
