@@ -178,7 +178,10 @@ TEST_F(MainWindowTest, DrawingToolsFollowTheToolTable) {
   QStringList bar, menu;
   for (QAction* a : m.ToolBar2->actions())
     if (a->isCheckable()) bar << a->objectName();
-  QMenu* draw = m.menuBar()->actions().at(1)->menu();
+  QMenu* draw = nullptr;
+  for (QAction* a : m.menuBar()->actions())
+    if (a->text() == "&Draw") draw = a->menu();
+  ASSERT_NE(draw, nullptr);
   for (QAction* a : draw->actions()) {
     if (a->isSeparator()) break;
     menu << a->objectName();

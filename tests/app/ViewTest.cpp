@@ -400,8 +400,10 @@ TEST_F(ViewTest, ViewMenuAndSaveItemsSitWhereExpected) {
   EXPECT_EQ(main().aSave->shortcut(), QKeySequence("Ctrl+S"));
   EXPECT_EQ(main().aSaveTemplate->shortcut(), QKeySequence("Ctrl+Shift+S"));
   QStringList view;
-  for (QAction* a : main().findChild<QMenu*>("ViewMenu")->actions()) view << a->text();
-  EXPECT_EQ(view, QStringList({"Zoom &In", "Zoom &Out", "&Actual Size", "&Fit Label"}));
+  for (QAction* a : main().findChild<QMenu*>("ViewMenu")->actions())
+    if (!a->isSeparator()) view << a->text();
+  EXPECT_EQ(view, QStringList(
+                      {"Zoom &In", "Zoom &Out", "&Actual Size", "&Fit Label", "E&xact barcodes"}));
 }
 
 }  // namespace

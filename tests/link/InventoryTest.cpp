@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,9 @@ TEST_F(InventoryTest, NoPrinterIsAFailureNotAnEmptyPrinter) {
     printer.DevicePath = Dir() + "/nothing";
     const TPrinterInventory inventory = ReadPrinterInventory(printer);
     EXPECT_FALSE(inventory.Ok);
-    EXPECT_EQ(inventory.Failure, "Error opening");
+    // The device once, with the reason, so the user knows which port to check.
+    EXPECT_EQ(inventory.Failure,
+              "Error opening: " + printer.DevicePath + ": " + std::strerror(ENOENT));
   }
   // Something answers with prompts but never echoes the listing commands.
   TPtyPeer peer([](std::string& pending) {
