@@ -24,7 +24,7 @@ void TfMain::CreateToolActions() {
     if (*info.Shortcut) action->setShortcut(QKeySequence(info.Shortcut));
     action->setCheckable(true);
     // Each button shows its tool's cursor picture.
-    action->setIcon(ToolIcon(info.Cursor));
+    action->setIcon(ToolIcon(info.Cursor, info.Letter));
     group->addAction(action);
     // Shortcuts work wherever the focus is.
     addAction(action);

@@ -8,8 +8,19 @@ namespace tessera {
 
 // Mouse cursors the editor chooses. The five tool cursors are the application-wide ones
 // registered from the program's resources under the names "Line", "Box", "Text", "BarCode"
-// and "Image".
-enum class TEditorCursor { Default, SizeNWSE, SizeAll, Line, Box, Text, BarCode, Image };
+// and "Image". A tool without a picture of its own shows its kind's letter (KindLetter), so
+// a new kind needs no cursor drawing to be told apart.
+enum class TEditorCursor {
+  Default,
+  SizeNWSE,
+  SizeAll,
+  Line,
+  Box,
+  Text,
+  BarCode,
+  Image,
+  KindLetter
+};
 
 class TPageEditorView {
  public:

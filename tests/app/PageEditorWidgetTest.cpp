@@ -147,7 +147,17 @@ TEST_F(PageEditorWidgetTest, EveryDrawingToolOfTheTableHasItsOwnCursorPicture) {
   for (const TEditToolInfo& info : EditTools()) {
     if (info.Tool == etNone) continue;
     SCOPED_TRACE(info.Action);
-    const QCursor cursor = CursorFor(info.Cursor);
+    const QCursor cursor = CursorFor(info.Cursor, info.Letter);
+    ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
+    const QImage picture = cursor.pixmap().toImage();
+    for (const QImage& other : pictures) EXPECT_NE(picture, other);
+    pictures.push_back(picture);
+  }
+  // A kind without a picture of its own shows its letter, apart from every tool's picture,
+  // the text tool's "A" included.
+  for (const char letter : {'A', 'W', 'Q'}) {
+    SCOPED_TRACE(letter);
+    const QCursor cursor = CursorFor(TEditorCursor::KindLetter, letter);
     ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
     const QImage picture = cursor.pixmap().toImage();
     for (const QImage& other : pictures) EXPECT_NE(picture, other);

@@ -58,7 +58,10 @@ TEST(ElementKindsTest, EachEditableKindHasOneToolWithItsOwnCursor) {
     if (!tool) continue;
     EXPECT_EQ(FindEditTool(tool->Tool), tool);
     EXPECT_NE(tool->Cursor, TEditorCursor::Default);
-    EXPECT_TRUE(cursors.insert(tool->Cursor).second);
+    // A picture of its own, or the kind's letter, which no other tool has.
+    if (tool->Cursor != TEditorCursor::KindLetter) {
+      EXPECT_TRUE(cursors.insert(tool->Cursor).second);
+    }
   }
   for (const TEditToolInfo& tool : EditTools()) {
     if (tool.Tool != etNone) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/EditTools.h"
 #include "editor/widgets/ToolCursors.h"
 
 namespace tessera {
@@ -142,8 +143,13 @@ void TPageEditorWidget::Enlarge(const QImage& picture, const QRect& dots) {
   }
 }
 
+char TPageEditorWidget::ToolLetter() const {
+  const TEditToolInfo* tool = FindEditTool(editor_.Tool);
+  return tool ? tool->Letter : '\0';
+}
+
 void TPageEditorWidget::SetControlCursor(TEditorCursor cursor) {
-  setCursor(CursorFor(cursor));
+  setCursor(CursorFor(cursor, ToolLetter()));
 }
 
 void TPageEditorWidget::SetApplicationCursor(TEditorCursor cursor) {
@@ -153,9 +159,9 @@ void TPageEditorWidget::SetApplicationCursor(TEditorCursor cursor) {
     return;
   }
   if (override_cursor_) {
-    QApplication::changeOverrideCursor(CursorFor(cursor));
+    QApplication::changeOverrideCursor(CursorFor(cursor, ToolLetter()));
   } else {
-    QApplication::setOverrideCursor(CursorFor(cursor));
+    QApplication::setOverrideCursor(CursorFor(cursor, ToolLetter()));
     override_cursor_ = true;
   }
 }

@@ -64,6 +64,8 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // The letter of the current tool's kind, for a tool without a cursor picture of its own.
+  char ToolLetter() const;
   // The dots of `dots` as squares of zoom x zoom pixels into zoomed_; grid points one pixel.
   void Enlarge(const QImage& picture, const QRect& dots);
 

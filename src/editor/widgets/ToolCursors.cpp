@@ -15,7 +15,8 @@ std::map<int, QCursor>& Registry() {
 }
 
 // The symbol of a tool inside a square of the given size, in the given colour.
-void DrawSymbol(QPainter& p, TEditorCursor tool, const QRectF& r, const QColor& ink) {
+void DrawSymbol(QPainter& p, TEditorCursor tool, const QRectF& r, const QColor& ink,
+                char letter = '\0') {
   p.save();
   QPen pen(ink, std::max(1.0, r.width() / 10.0));
   pen.setJoinStyle(Qt::MiterJoin);
@@ -82,6 +83,17 @@ void DrawSymbol(QPainter& p, TEditorCursor tool, const QRectF& r, const QColor& 
       p.drawPath(arrow);
       break;
     }
+    case TEditorCursor::KindLetter: {
+      // The letter light on dark, unlike the text tool's dark "A".
+      p.fillRect(r, ink);
+      QFont font("Sans");
+      font.setBold(true);
+      font.setPixelSize(static_cast<int>(h * 0.8));
+      p.setFont(font);
+      p.setPen(Qt::white);
+      p.drawText(r, Qt::AlignCenter, QString(QChar(letter ? letter : '?')));
+      break;
+    }
     default:
       break;
   }
@@ -90,7 +102,7 @@ void DrawSymbol(QPainter& p, TEditorCursor tool, const QRectF& r, const QColor& 
 
 // A cross-hair with its hot spot at (7, 7) and the tool's symbol below right of it,
 // outlined in white so that it shows on black print as well as on the white page.
-QCursor MakeToolCursor(TEditorCursor tool) {
+QCursor MakeToolCursor(TEditorCursor tool, char letter = '\0') {
   QPixmap pixmap(32, 32);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -105,7 +117,7 @@ QCursor MakeToolCursor(TEditorCursor tool) {
   p.fillRect(box, Qt::white);
   p.setPen(QPen(Qt::black, 1));
   p.drawRect(box.adjusted(0, 0, -1, -1));
-  DrawSymbol(p, tool, box.adjusted(2, 2, -2, -2), Qt::black);
+  DrawSymbol(p, tool, box.adjusted(2, 2, -2, -2), Qt::black, letter);
   p.end();
   return QCursor(pixmap, 7, 7);
 }
@@ -143,8 +155,14 @@ const char* ToolCursorName(int number) {
   return "";
 }
 
-QCursor CursorFor(TEditorCursor cursor) {
+QCursor CursorFor(TEditorCursor cursor, char letter) {
   switch (cursor) {
+    case TEditorCursor::KindLetter: {
+      static std::map<char, QCursor> letters;
+      auto it = letters.find(letter);
+      if (it == letters.end()) it = letters.emplace(letter, MakeToolCursor(cursor, letter)).first;
+      return it->second;
+    }
     case TEditorCursor::Default:
       return QCursor(Qt::ArrowCursor);
     case TEditorCursor::SizeNWSE:
@@ -159,12 +177,12 @@ QCursor CursorFor(TEditorCursor cursor) {
   return QCursor(Qt::ArrowCursor);
 }
 
-QIcon ToolIcon(TEditorCursor cursor) {
+QIcon ToolIcon(TEditorCursor cursor, char letter) {
   QPixmap pixmap(24, 24);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing, true);
-  DrawSymbol(p, cursor, QRectF(2, 2, 20, 20), QColor(0x20, 0x20, 0x20));
+  DrawSymbol(p, cursor, QRectF(2, 2, 20, 20), QColor(0x20, 0x20, 0x20), letter);
   p.end();
   return QIcon(pixmap);
 }

@@ -29,8 +29,9 @@ QCursor ScreenCursor(int number);
 const char* ToolCursorName(int number);
 
 // The cursor the editor asks for: the registered tool cursors, the toolkit's own otherwise.
-QCursor CursorFor(TEditorCursor cursor);
+// `letter` is the kind a KindLetter cursor shows.
+QCursor CursorFor(TEditorCursor cursor, char letter = '\0');
 // Button pictures of the drawing tools and the selection tool.
-QIcon ToolIcon(TEditorCursor cursor);
+QIcon ToolIcon(TEditorCursor cursor, char letter = '\0');
 
 }  // namespace tessera
