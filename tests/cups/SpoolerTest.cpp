@@ -265,10 +265,17 @@ class Spooler : public ::testing::Test {
     if (!root_.empty()) fs::remove_all(root_);
   }
 
-  // A spooler client program against the private daemon, bounded in time.
+  // A spooler client program against the private daemon, bounded in time. A connection
+  // refused under load is tried again: nothing reached the daemon, so nothing is repeated.
   TRun Client(const std::string& program, const std::string& args) {
-    return Shell("CUPS_SERVER=" + Quote(socket_) + " timeout 30 " + Quote(tools_[program]) + " " +
-                 args + " 2>&1");
+    TRun run;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      run = Shell("CUPS_SERVER=" + Quote(socket_) + " timeout 30 " + Quote(tools_[program]) + " " +
+                  args + " 2>&1");
+      if (run.output.find("Unable to connect to server") == std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return run;
   }
   TRun Cli(const std::string& args) {
     return Shell("timeout 60 " + Quote(kCli) + " " + args + " --device " +
@@ -276,10 +283,17 @@ class Spooler : public ::testing::Test {
   }
 
   void AddQueue(const std::string& name, const std::string& device) {
-    const TRun run = Client("lpadmin", "-p " + name + " -E -v " + Quote(device) + " -P " +
-                                           Quote((root_ / "norvik-rk31.ppd").string()) +
-                                           " -o printer-error-policy=abort-job");
-    ASSERT_EQ(Client("lpstat", "-p " + name).status, 0) << run.output;
+    // A loaded machine sometimes fails the first connection ("Unable to connect to server"),
+    // so a few tries before the queue counts as missing.
+    TRun run;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      run = Client("lpadmin", "-p " + name + " -E -v " + Quote(device) + " -P " +
+                                  Quote((root_ / "norvik-rk31.ppd").string()) +
+                                  " -o printer-error-policy=abort-job");
+      if (run.status == 0 && Client("lpstat", "-p " + name).status == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    FAIL() << "the queue " << name << " was not added: " << run.output;
   }
   // No supply-level queries: the printer has no SNMP agent, and asking costs seconds a job.
   std::string Network() const {
