@@ -8,22 +8,13 @@
 #include <utility>
 
 #include "app/MainWindow.h"
+#include "app/MenuAction.h"
 #include "link/widgets/DebugWindow.h"  // the monitor pointer in the window needs the class
 #include "qtsupport/Cp1251.h"
 
 namespace tessera {
 
 namespace {
-
-QAction* EditAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
-                    const QList<QKeySequence>& shortcuts = {}) {
-  auto* action = new QAction(caption, owner);
-  action->setObjectName(name);
-  action->setToolTip(hint);
-  action->setStatusTip(hint);
-  action->setShortcuts(shortcuts);
-  return action;
-}
 
 QString StepCaption(const char* verb, const std::string& step) {
   return step.empty() ? QString(verb) : QString("%1 %2").arg(verb, QString::fromStdString(step));
@@ -34,35 +25,35 @@ QString StepCaption(const char* verb, const std::string& step) {
 void TfMain::CreateEditMenu() {
   // Ctrl+A, Ctrl+X and Ctrl+Del are drawing tools and delete already: cut is Shift+Del,
   // select all Ctrl+Shift+A; Delete itself is a key of the page (it edits text elsewhere).
-  aUndo = EditAction(this, "aUndo", "&Undo", "Take back the last change to the template",
-                     {QKeySequence("Ctrl+Z")});
-  aRedo = EditAction(this, "aRedo", "&Redo", "Make the change taken back again",
-                     {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
-  aCut = EditAction(this, "aCut", "Cu&t", "Move the selected elements to the clipboard",
-                    {QKeySequence("Shift+Del")});
-  aCopy = EditAction(this, "aCopy", "&Copy", "Copy the selected elements as command lines",
-                     {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")});
-  aPaste = EditAction(this, "aPaste", "&Paste", "Add the elements of the command lines copied",
-                      {QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")});
-  aDuplicate = EditAction(this, "aDuplicate", "D&uplicate", "Add a copy of the selected elements",
-                          {QKeySequence("Ctrl+D")});
+  aUndo = MakeMenuAction(this, "aUndo", "&Undo", "Take back the last change to the template",
+                         {QKeySequence("Ctrl+Z")});
+  aRedo = MakeMenuAction(this, "aRedo", "&Redo", "Make the change taken back again",
+                         {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+  aCut = MakeMenuAction(this, "aCut", "Cu&t", "Move the selected elements to the clipboard",
+                        {QKeySequence("Shift+Del")});
+  aCopy = MakeMenuAction(this, "aCopy", "&Copy", "Copy the selected elements as command lines",
+                         {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")});
+  aPaste = MakeMenuAction(this, "aPaste", "&Paste", "Add the elements of the command lines copied",
+                          {QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")});
+  aDuplicate = MakeMenuAction(this, "aDuplicate", "D&uplicate",
+                              "Add a copy of the selected elements", {QKeySequence("Ctrl+D")});
   aDeleteSelection =
-      EditAction(this, "aDeleteSelection", "&Delete\tDel", "Delete the selected elements");
-  aSelectAll = EditAction(this, "aSelectAll", "Select &All", "Select every element",
-                          {QKeySequence("Ctrl+Shift+A")});
+      MakeMenuAction(this, "aDeleteSelection", "&Delete\tDel", "Delete the selected elements");
+  aSelectAll = MakeMenuAction(this, "aSelectAll", "Select &All", "Select every element",
+                              {QKeySequence("Ctrl+Shift+A")});
 
-  aAlignLeft = EditAction(this, "aAlignLeft", "&Left Edges", "Line up the left edges");
-  aAlignRight = EditAction(this, "aAlignRight", "&Right Edges", "Line up the right edges");
-  aAlignTop = EditAction(this, "aAlignTop", "&Top Edges", "Line up the top edges");
-  aAlignBottom = EditAction(this, "aAlignBottom", "&Bottom Edges", "Line up the bottom edges");
-  aAlignCentresAcross = EditAction(this, "aAlignCentresAcross", "Centres &Across",
-                                   "Centre the elements on one vertical line");
-  aAlignCentresDown = EditAction(this, "aAlignCentresDown", "Centres &Down",
-                                 "Centre the elements on one horizontal line");
-  aDistributeAcross = EditAction(this, "aDistributeAcross", "Space &Evenly Across",
-                                 "Equal gaps from left to right between the outermost");
-  aDistributeDown = EditAction(this, "aDistributeDown", "Space Evenly Do&wn",
-                               "Equal gaps from top to bottom between the outermost");
+  aAlignLeft = MakeMenuAction(this, "aAlignLeft", "&Left Edges", "Line up the left edges");
+  aAlignRight = MakeMenuAction(this, "aAlignRight", "&Right Edges", "Line up the right edges");
+  aAlignTop = MakeMenuAction(this, "aAlignTop", "&Top Edges", "Line up the top edges");
+  aAlignBottom = MakeMenuAction(this, "aAlignBottom", "&Bottom Edges", "Line up the bottom edges");
+  aAlignCentresAcross = MakeMenuAction(this, "aAlignCentresAcross", "Centres &Across",
+                                       "Centre the elements on one vertical line");
+  aAlignCentresDown = MakeMenuAction(this, "aAlignCentresDown", "Centres &Down",
+                                     "Centre the elements on one horizontal line");
+  aDistributeAcross = MakeMenuAction(this, "aDistributeAcross", "Space &Evenly Across",
+                                     "Equal gaps from left to right between the outermost");
+  aDistributeDown = MakeMenuAction(this, "aDistributeDown", "Space Evenly Do&wn",
+                                   "Equal gaps from top to bottom between the outermost");
 
   EditMenu = new QMenu("&Edit", this);
   EditMenu->setObjectName("EditMenu");

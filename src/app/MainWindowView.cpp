@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/MainWindow.h"
+#include "app/MenuAction.h"
 #include "app/RecentFiles.h"
 #include "link/widgets/DebugWindow.h"
 #include "model/PrinterBox.h"
@@ -67,31 +68,21 @@ TRect Extent(const TPrinterAbstract& element) {
   return element.GetBounds();
 }
 
-QAction* MakeViewAction(QObject* owner, const char* name, const QString& caption,
-                        const QString& hint, const QList<QKeySequence>& shortcuts) {
-  auto* action = new QAction(caption, owner);
-  action->setObjectName(name);
-  action->setToolTip(hint);
-  action->setStatusTip(hint);
-  action->setShortcuts(shortcuts);
-  return action;
-}
-
 }  // namespace
 
 void TfMain::CreateView() {
-  aSave = MakeViewAction(this, "aSave", "Sa&ve", "Save the template to its file",
+  aSave = MakeMenuAction(this, "aSave", "Sa&ve", "Save the template to its file",
                          {QKeySequence("Ctrl+S")});
-  aZoomIn = MakeViewAction(this, "aZoomIn", "Zoom &In", "Show the label larger",
+  aZoomIn = MakeMenuAction(this, "aZoomIn", "Zoom &In", "Show the label larger",
                            {QKeySequence::ZoomIn, QKeySequence("Ctrl+=")});
-  aZoomOut = MakeViewAction(this, "aZoomOut", "Zoom &Out", "Show the label smaller",
+  aZoomOut = MakeMenuAction(this, "aZoomOut", "Zoom &Out", "Show the label smaller",
                             {QKeySequence::ZoomOut});
-  aZoomActual = MakeViewAction(this, "aZoomActual", "&Actual Size",
+  aZoomActual = MakeMenuAction(this, "aZoomActual", "&Actual Size",
                                "One printer dot per screen pixel", {QKeySequence("Ctrl+0")});
   aZoomFit =
-      MakeViewAction(this, "aZoomFit", "&Fit Label",
+      MakeMenuAction(this, "aZoomFit", "&Fit Label",
                      "The largest size at which the whole label shows", {QKeySequence("Ctrl+9")});
-  aClearRecent = MakeViewAction(this, "aClearRecent", "&Clear List", "Forget the recent files", {});
+  aClearRecent = MakeMenuAction(this, "aClearRecent", "&Clear List", "Forget the recent files", {});
   connect(aSave, &QAction::triggered, this, &TfMain::aSaveExecute);
   connect(aZoomIn, &QAction::triggered, this, [this] { SetZoom(PageEditor1->Zoom() + 1); });
   connect(aZoomOut, &QAction::triggered, this, [this] { SetZoom(PageEditor1->Zoom() - 1); });
