@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
 #include "platform/Stream.h"
+#include "support/AttachedPrinter.h"
 
 namespace tessera {
 namespace {
@@ -127,25 +129,20 @@ class CheckLabelPrinterTest : public CheckLabelWindowTest {
   void SetUp() override {
     TVirtualPrinterOptions options;
     options.store_dir = settings_.Dir() + "/store";
-    printer_ = std::make_unique<TVirtualPrinter>(options);
-    printer_->Start();
-    program_printer_ = std::make_unique<TProgramPrinter>();
-    CPrinter().DevicePath = printer_->DevicePath();
+    attached_.emplace(options);
     CheckLabelWindowTest::SetUp();
   }
   void TearDown() override {
     windows_.reset();
-    program_printer_.reset();
-    printer_->Stop();
+    attached_.reset();
   }
-  std::unique_ptr<TVirtualPrinter> printer_;
-  std::unique_ptr<TProgramPrinter> program_printer_;
+  std::optional<testing::TAttachedPrinter> attached_;
 };
 
 TEST_F(CheckLabelPrinterTest, GraphicsAreLookedUpInThePrinterOnRequest) {
   {
     TCPrinter link(TCPrinter::TSettingsMode::Transient);
-    link.DevicePath = printer_->DevicePath();
+    link.DevicePath = attached_->Printer().DevicePath();
     UploadGraphic(link, "LOGO", testing::OneBitPcx(testing::NoisePicture(16, 8, 5)), 0);
   }
   Open("FS\"IMG\"\r\nQ400,40\r\nGG16,16,\"LOGO\"\r\nGG16,100,\"SEAL\"\r\nFE\r\n");

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "link/Inventory.h"
 #include "platform/PngFile.h"
 #include "qtsupport/Cp1251.h"
+#include "support/AttachedPrinter.h"
 
 namespace tessera {
 namespace {
@@ -90,18 +92,14 @@ class CommandsWindowTest : public ::testing::Test {
     options.store_dir = settings_.Dir() + "/store";
     options.output_dir = settings_.Dir() + "/labels";
     options.dip = "10000000";
-    printer_ = std::make_unique<TVirtualPrinter>(options);
-    printer_->Start();
-    program_printer_ = std::make_unique<TProgramPrinter>();
-    CPrinter().DevicePath = printer_->DevicePath();
+    attached_.emplace(options);
     auto host = std::make_unique<TBoxRecordingHost>();
     host_ = host.get();
     windows_ = std::make_unique<TProgramWindows>(std::move(host));
   }
   void TearDown() override {
     windows_.reset();
-    program_printer_.reset();
-    printer_->Stop();
+    attached_.reset();
   }
 
   TfMain& main() { return windows_->fMain(); }
@@ -125,15 +123,14 @@ class CommandsWindowTest : public ::testing::Test {
 
   std::vector<std::string> StoredForms() {
     TCPrinter link(TCPrinter::TSettingsMode::Transient);
-    link.DevicePath = printer_->DevicePath();
+    link.DevicePath = attached_->Printer().DevicePath();
     std::vector<std::string> names;
     for (const auto& form : ReadPrinterInventory(link).Forms) names.push_back(form.Name);
     return names;
   }
 
   TPrivateSettings settings_;
-  std::unique_ptr<TVirtualPrinter> printer_;
-  std::unique_ptr<TProgramPrinter> program_printer_;
+  std::optional<testing::TAttachedPrinter> attached_;
   TBoxRecordingHost* host_ = nullptr;
   std::unique_ptr<TProgramWindows> windows_;
 };
@@ -181,7 +178,7 @@ TEST_F(CommandsWindowTest, PrintsThroughThePrintDialogWithCopiesAndDuplicates) {
 
   EXPECT_EQ(answers.print_dialogs, 1);
   EXPECT_EQ(main().StatusText(1), "Printed.");
-  const std::vector<std::string> printed = printer_->PrintedFiles();
+  const std::vector<std::string> printed = attached_->Printer().PrintedFiles();
   ASSERT_EQ(printed.size(), 6u);
   // Each set twice; the counter steps from set to set.
   EXPECT_TRUE(LoadPng(printed[0]) == LoadPng(printed[1]));
@@ -200,7 +197,7 @@ TEST_F(CommandsWindowTest, PrintsAStoredFormWithTheValueTypedInTheValueDialog) {
   ASSERT_EQ(answers.prompts.size(), 1u);
   EXPECT_TRUE(answers.prompts[0].startsWith("&Set value of variable ["));
   EXPECT_TRUE(answers.prompts[0].contains("Name")) << answers.prompts[0].toStdString();
-  EXPECT_EQ(printer_->PrintedFiles().size(), 1u);
+  EXPECT_EQ(attached_->Printer().PrintedFiles().size(), 1u);
   EXPECT_EQ(main().StatusText(1), "Printed.");
 }
 
@@ -218,7 +215,7 @@ TEST_F(CommandsWindowTest, PrintTakesTheEditTextWhenEditIsShown) {
   ASSERT_EQ(host_->boxes.size(), 1u);
   EXPECT_TRUE(host_->boxes[0].text.contains("Line 6 of the template does not read"))
       << host_->boxes[0].text.toStdString();
-  EXPECT_TRUE(printer_->PrintedFiles().empty());
+  EXPECT_TRUE(attached_->Printer().PrintedFiles().empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,7 @@
 #include "emulator/VirtualPrinter.h"
 #include "link/CPrinter.h"
 #include "qtsupport/Cp1251.h"
+#include "support/AttachedPrinter.h"
 
 namespace tessera {
 namespace {
@@ -356,19 +358,14 @@ class LoadFormUndoTest : public EditMenuTest {
     TVirtualPrinterOptions options;
     options.store_dir = settings_.Dir() + "/store";
     options.output_dir = settings_.Dir() + "/labels";
-    printer_ = std::make_unique<TVirtualPrinter>(options);
-    printer_->Start();
-    program_printer_ = std::make_unique<TProgramPrinter>();
-    CPrinter().DevicePath = printer_->DevicePath();
+    attached_.emplace(options);
     EditMenuTest::SetUp();
   }
   void TearDown() override {
     windows_.reset();
-    program_printer_.reset();
-    printer_->Stop();
+    attached_.reset();
   }
-  std::unique_ptr<TVirtualPrinter> printer_;
-  std::unique_ptr<TProgramPrinter> program_printer_;
+  std::optional<testing::TAttachedPrinter> attached_;
 };
 
 TEST_F(LoadFormUndoTest, LoadingAStoredFormIsOneStep) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "link/GraphicTransfer.h"
 #include "link/Inventory.h"
 #include "model/Template.h"
+#include "support/AttachedPrinter.h"
 #include "support/TestFiles.h"
 
 namespace tessera {
@@ -55,10 +57,7 @@ class InventoryTreeTest : public ::testing::Test {
   void SetUp() override {
     TVirtualPrinterOptions options;
     options.store_dir = settings_.Dir() + "/store";
-    printer_ = std::make_unique<TVirtualPrinter>(options);
-    printer_->Start();
-    program_printer_ = std::make_unique<TProgramPrinter>();
-    CPrinter().DevicePath = printer_->DevicePath();
+    attached_.emplace(options);
 
     UploadGraphic(CPrinter(), "LOGO", Bytes(700, 'L'), kNoPanel);
     UploadGraphic(CPrinter(), "SEAL", Seal(), kNoPanel);
@@ -81,8 +80,7 @@ class InventoryTreeTest : public ::testing::Test {
   }
   void TearDown() override {
     windows_.reset();
-    program_printer_.reset();
-    printer_->Stop();
+    attached_.reset();
   }
 
   TfMain& main() { return windows_->fMain(); }
@@ -111,8 +109,7 @@ class InventoryTreeTest : public ::testing::Test {
   }
 
   TPrivateSettings settings_;
-  std::unique_ptr<TVirtualPrinter> printer_;
-  std::unique_ptr<TProgramPrinter> program_printer_;
+  std::optional<testing::TAttachedPrinter> attached_;
   TBoxRecordingHost* host_ = nullptr;
   std::unique_ptr<TProgramWindows> windows_;
 };
@@ -221,7 +218,7 @@ TEST_F(InventoryTreeTest, SavePcxWritesTheStoredBytesWithThePrinterCommandsDisab
   EXPECT_TRUE(main().centralWidget()->isEnabled());
 
   // A failing import leaves the window enabled too.
-  printer_->Stop();
+  attached_->Printer().Stop();
   main().PopupMenu1Popup();
   main().PopupMenu1->actions()[4]->trigger();
   EXPECT_TRUE(main().aGetInfo->isEnabled());
@@ -230,7 +227,7 @@ TEST_F(InventoryTreeTest, SavePcxWritesTheStoredBytesWithThePrinterCommandsDisab
 
 TEST_F(InventoryTreeTest, NoPrinterSaysSoAndLeavesTheFixedNodesOnly) {
   main().aGetInfo->trigger();
-  printer_->Stop();
+  attached_->Printer().Stop();
   main().aGetInfo->trigger();
   ASSERT_EQ(host_->boxes.size(), 1u);
   EXPECT_EQ(host_->boxes[0].kind, TQtHost::TBoxKind::Error);
