@@ -1,5 +1,8 @@
 #include "link/CPrinter.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
 
@@ -110,6 +113,12 @@ void TCPrinter::EndExchange() noexcept {
 }
 
 void TCPrinter::Exchange(const std::function<void()>& body) {
+  if (job_depth_ > 0) {
+    // The job holds the port; a line lost on the way fails here, not by reopening it.
+    if (!Comm) throw ECommError("I", "the line to the printer was lost during the job");
+    body();
+    return;
+  }
   try {
     BeginExchange();
     body();
@@ -118,6 +127,98 @@ void TCPrinter::Exchange(const std::function<void()>& body) {
     throw;
   }
   EndExchange();
+}
+
+void TCPrinter::OpenForJob() {
+  const auto give_up = TClock::now() + BusyWait;
+  for (;;) {
+    try {
+      BeginExchange();
+      return;
+    } catch (const ECommError& e) {
+      const bool busy = Comm && Comm->Busy();
+      Comm.reset();
+      if (!busy) throw;
+      if (TClock::now() >= give_up) {
+        throw ECommError(
+            e.what(),
+            Format("%s: in use by another program for more than %lld s; wait for "
+                   "its job to end or close it, then try again",
+                   e.Detail().c_str(),
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::seconds>(BusyWait).count())));
+      }
+      Host().Log("Port in use by another program; waiting ...");
+      CheckCancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+}
+
+void TCPrinter::ReturnToPrompt() {
+  const int quiet_ms = Comm->ReadTimeout();
+  // A device server may keep our connection waiting while another station finishes.
+  const int first_wait = std::max<int>(quiet_ms, static_cast<int>(BusyWait.count()));
+  for (int tries = 0; tries < kMaxPromptReturns; ++tries) {
+    read_failure_.clear();
+    Host().Log("Command>");
+    Comm->WriteString("\r\n");
+    std::string answer;
+    ReadAnswer(answer, true, TClock::now() + MaxAnswerTime + BusyWait, "", true,
+               tries == 0 ? first_wait : 0);
+    Host().Log("Answer>" + answer);
+    if (answer.empty()) break;
+    // The printer's own prompt, not another value question, ends its questions.
+    if (HasPrompt(answer)) {
+      Drain("");
+      return;
+    }
+  }
+  throw ENoAnswer(
+      Format("The printer did not come back to its prompt after an empty line%s. Check that the "
+             "printer is switched on and connected, and the port settings (Setup Communication).",
+             read_failure_.empty() ? "" : (" (" + read_failure_ + ")").c_str()));
+}
+
+void TCPrinter::BeginJob() {
+  if (job_depth_++ > 0) return;
+  try {
+    OpenForJob();
+    ReturnToPrompt();
+  } catch (...) {
+    job_depth_ = 0;
+    EndExchange();
+    throw;
+  }
+}
+
+void TCPrinter::EndJob() noexcept {
+  if (job_depth_ == 0 || --job_depth_ > 0) return;
+  try {
+    if (Comm) Drain("");
+  } catch (const std::exception&) {
+    // Letting go of the line: whatever still comes belongs to nobody.
+  }
+  EndExchange();
+}
+
+int TCPrinter::FirstByteWaitMs() const {
+  const int quiet_ms = Comm ? Comm->ReadTimeout() : TCommPort::kReadTimeoutMs;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(busy_until_ - TClock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, quiet_ms, kMaxPrintWait.count()));
+}
+
+std::chrono::milliseconds TCPrinter::PrintAllowance(int64_t labels, int32_t length_dots) {
+  const int64_t dots = length_dots > 0 ? length_dots : kUnknownLabelDots;
+  const int64_t count = std::max<int64_t>(labels, 1);
+  // Saturates long before overflow: the result is capped at kMaxPrintWait anyway.
+  const int64_t per_label_ms = dots * 1000 / kSlowestDotsPerSecond;
+  const int64_t cap = kMaxPrintWait.count();
+  const int64_t total =
+      count > cap / std::max<int64_t>(per_label_ms, 1) ? cap : count * per_label_ms;
+  return std::chrono::milliseconds(
+      std::clamp<int64_t>(total + kMinPrintWait.count(), kMinPrintWait.count(), cap));
 }
 
 void TCPrinter::ShowErrorAnswer() const {
@@ -133,6 +234,11 @@ std::chrono::microseconds TCPrinter::CharacterTime() const {
 int TCPrinter::PromptGraceMs() const {
   const auto few = std::chrono::duration_cast<std::chrono::milliseconds>(CharacterTime() * 4);
   return std::max<int>(kMinPromptGraceMs, static_cast<int>(few.count()) + 1);
+}
+
+int TCPrinter::QuestionQuietMs() const {
+  const auto few = std::chrono::duration_cast<std::chrono::milliseconds>(CharacterTime() * 8);
+  return std::max<int>(kMinQuestionQuietMs, static_cast<int>(few.count()) + 1);
 }
 
 int TCPrinter::DrainQuietMs() const {
@@ -155,14 +261,23 @@ void TCPrinter::CheckCancel() {
 }
 
 void TCPrinter::ReadAnswer(std::string& answer, bool stop_at_prompt, TDeadline deadline,
-                           const std::string& what, bool wait_after_prompt) {
+                           const std::string& what, bool wait_after_prompt, int first_byte_ms) {
   const int quiet_ms = Comm->ReadTimeout();
+  const bool fresh = answer.empty();
   for (;;) {
     // Once the prompt is there, the character after it gets a short grace instead of the
     // whole time-out: a printer that stays silent after its prompt must not cost a second.
     const bool prompted = stop_at_prompt && EndsWithPrompt(answer);
     if (prompted && !wait_after_prompt) return;
-    Comm->SetReadTimeout(prompted ? PromptGraceMs() : quiet_ms);
+    const int first = fresh && answer.empty() && first_byte_ms > quiet_ms ? first_byte_ms : 0;
+    // A value question ends in "?" after the echo; once the line is quiet for a few
+    // characters after it, nothing more belongs to this answer.
+    const bool asked = expect_question_ && answer.ends_with('?') &&
+                       answer.find_first_of("\r\n") != std::string::npos;
+    Comm->SetReadTimeout(prompted    ? PromptGraceMs()
+                         : asked     ? QuestionQuietMs()
+                         : first > 0 ? first
+                                     : quiet_ms);
     char c;
     try {
       c = Comm->ReadChar();
@@ -233,19 +348,42 @@ void TCPrinter::CheckAnswer(const std::string& sent, const std::string& raw,
 void TCPrinter::SendCommand(const std::string& cmd, const std::string& prompt, int32_t code_page,
                             TAnswerCheck check) {
   (void)prompt;
+  Send(cmd, code_page, check, 0, std::chrono::milliseconds(0));
+}
+
+void TCPrinter::Send(const std::string& cmd, int32_t code_page, TAnswerCheck check,
+                     int first_byte_ms, std::chrono::milliseconds extra_time) {
   Host().Log("Command>" + cmd);
   read_failure_.clear();
+  command_sent_ = false;
   const std::string sent = Translate(cmd, code_page, TCodePageDirection::ToPrinter);
+  expect_question_ = check == TAnswerCheck::Echo;
+  struct TReset {
+    bool& flag;
+    ~TReset() { flag = false; }
+  } reset{expect_question_};
   Exchange([&] {
     if (!cmd.empty()) Comm->WriteString(sent + "\r\n");
+    command_sent_ = true;
     Answer.clear();
-    ReadAnswer(Answer, true, TClock::now() + MaxAnswerTime, cmd);
+    const int first = std::max(first_byte_ms, FirstByteWaitMs());
+    const auto waits =
+        std::max<std::chrono::milliseconds>(extra_time, std::chrono::milliseconds(first));
+    ReadAnswer(Answer, true, TClock::now() + MaxAnswerTime + waits, cmd, true, first);
     Host().Log("Answer>" + Answer);
     Drain(cmd);
   });
   CheckAnswer(sent, Answer, check);
   Answer = Translate(Answer, code_page, TCodePageDirection::FromPrinter);
   ShowErrorAnswer();
+}
+
+void TCPrinter::SendPrint(const std::string& cmd, int64_t labels, int32_t length_dots) {
+  const auto allowance = PrintAllowance(labels, length_dots);
+  // The printer may answer only once the labels are out, or answer at once and then be
+  // busy printing them: either way it gets the time printing takes.
+  busy_until_ = TClock::now() + allowance;
+  Send(cmd, 0, TAnswerCheck::EchoAndPrompt, static_cast<int>(allowance.count()), allowance);
 }
 
 std::string TCPrinter::GetLine() {

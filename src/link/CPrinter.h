@@ -1,8 +1,9 @@
 #pragma once
 // The printer link: the one object through which the program talks to the label printer.
-// Each exchange opens the port, sends, reads the answer up to the printer's prompt and
-// closes the port again; the monitor log, progress texts and the "ERROR" box go through
-// the host interface.
+// An exchange outside a job opens the port, sends, reads the answer up to the printer's
+// prompt and closes the port again. A print job (TLineHold) holds the port from its first
+// exchange to its last, so no other station's commands land between ours. The monitor log,
+// progress texts and the "ERROR" box go through the host interface.
 
 #include <chrono>
 #include <cstddef>
@@ -70,6 +71,25 @@ class TCPrinter {
   // Asks the printer for its switch report; true when the first DIP switch reads "0".
   bool FirstDipSwitchIsZero();
 
+  // Prints: sends `cmd` (a "P" line) and waits for its answer as long as printing `labels`
+  // labels of `length_dots` dots can take (PrintAllowance), not the quiet second of other
+  // answers. LastCommandSent tells afterwards whether every byte of it went out, also when
+  // this raises: a print sent without an answer may have printed.
+  void SendPrint(const std::string& cmd, int64_t labels, int32_t length_dots);
+  // How long printing `labels` labels of `length_dots` dots may take at the slowest print
+  // speed, with a floor and an upper bound (kMaxPrintWait). An unknown length (0) counts as
+  // kUnknownLabelDots.
+  static std::chrono::milliseconds PrintAllowance(int64_t labels, int32_t length_dots);
+  // Whether the last command's bytes all went out (false while it is being written).
+  bool LastCommandSent() const { return command_sent_; }
+
+  // A job: the first BeginJob opens the port (waiting up to BusyWait while another program
+  // holds it) and brings a printer left in its value prompts back to its prompt; exchanges
+  // until the matching EndJob share that port. EndJob drains the line and closes it.
+  void BeginJob();
+  void EndJob() noexcept;
+  bool InJob() const { return job_depth_ > 0; }
+
   // Sends a template line by line; `panel` receives the percent texts. Every line must be
   // echoed and answered with the prompt (ENoAnswer otherwise).
   void UploadForm(const std::vector<std::string>& lines, int32_t code_page, int panel);
@@ -90,6 +110,8 @@ class TCPrinter {
   int PromptGraceMs() const;
   // How long the line must stay quiet before the port is closed.
   int DrainQuietMs() const;
+  // How long the line must stay quiet after a value question's "?" to end its answer.
+  int QuestionQuietMs() const;
 
   int32_t Port = kDefaultPort;
   int32_t Speed = kDefaultSpeed;
@@ -109,20 +131,39 @@ class TCPrinter {
   std::chrono::milliseconds MaxAnswerTime = kDefaultMaxAnswerTime;
   // Total time an import may take (a stored graphic at the slowest speed).
   std::chrono::milliseconds MaxImportTime = kDefaultMaxImportTime;
+  // How long a job waits for a port that another program holds, and for the first answer
+  // of a device server that keeps our connection waiting behind another station's.
+  std::chrono::milliseconds BusyWait = kDefaultBusyWait;
 
   static constexpr int32_t kDefaultPort = 1;
   static constexpr int32_t kDefaultSpeed = 9600;
   static constexpr std::chrono::milliseconds kDefaultMaxAnswerTime{30000};
   static constexpr std::chrono::milliseconds kDefaultMaxImportTime{600000};
+  static constexpr std::chrono::milliseconds kDefaultBusyWait{10000};
+  // The slowest print speed allowed for: 25 mm/s at 8 dots/mm.
+  static constexpr int64_t kSlowestDotsPerSecond = 200;
+  static constexpr int32_t kUnknownLabelDots = 1000;
+  static constexpr std::chrono::milliseconds kMinPrintWait{2000};
+  static constexpr std::chrono::milliseconds kMaxPrintWait{900000};
+  // Empty lines sent at the start of a job to end any value prompts left open.
+  static constexpr int kMaxPromptReturns = 4;
   // Floors of the short waits, for scheduling delays on a loaded machine.
   static constexpr int kMinPromptGraceMs = 3;
   static constexpr int kMinDrainQuietMs = 30;
+  static constexpr int kMinQuestionQuietMs = 30;
   static const char* const kDefaultPrompt;
   static const char* const kSettingsKey;
 
  private:
   void BeginExchange();
   void EndExchange() noexcept;
+  // Opens the port for a job, waiting while another program holds it.
+  void OpenForJob();
+  // An empty line until the printer shows its prompt (ENoAnswer when it never does).
+  void ReturnToPrompt();
+  // How long the first byte of the next answer may take: the read time-out, or longer while
+  // the printer may still be printing what it answered last.
+  int FirstByteWaitMs() const;
   // Runs `body` with the port open and closes it afterwards, also when `body` throws.
   void Exchange(const std::function<void()>& body);
   // Shows an answer that holds "ERROR", unless errors are not to be shown.
@@ -134,7 +175,10 @@ class TCPrinter {
   // `wait_after_prompt` false ends the answer at the prompt itself: a character that
   // follows then opens the next answer of the same upload, so the whole stays the same.
   void ReadAnswer(std::string& answer, bool stop_at_prompt, TDeadline deadline,
-                  const std::string& what, bool wait_after_prompt = true);
+                  const std::string& what, bool wait_after_prompt = true, int first_byte_ms = 0);
+  // SendCommand with the first byte of the answer awaited up to `first_byte_ms`.
+  void Send(const std::string& cmd, int32_t code_page, TAnswerCheck check, int first_byte_ms,
+            std::chrono::milliseconds extra_time);
   // Reads what still arrives until the line has been quiet for DrainQuietMs and returns
   // it (logged, not part of Answer).
   std::string Drain(const std::string& what);
@@ -145,8 +189,26 @@ class TCPrinter {
   static void CheckCancel();
 
   std::string read_failure_;
+  bool command_sent_ = false;
+  bool expect_question_ = false;
+  int job_depth_ = 0;
+  // Until then the printer may be busy printing and slow to take the next command.
+  TDeadline busy_until_{};
 
   TSettingsMode mode_;
+};
+
+// Holds the printer's line for one print job (a template, a stored form, a batch, a spooler
+// job) and lets it go at the end of the scope, also when the job fails.
+class TLineHold {
+ public:
+  explicit TLineHold(TCPrinter& printer) : printer_(printer) { printer_.BeginJob(); }
+  ~TLineHold() { printer_.EndJob(); }
+  TLineHold(const TLineHold&) = delete;
+  TLineHold& operator=(const TLineHold&) = delete;
+
+ private:
+  TCPrinter& printer_;
 };
 
 // True when the printer answered with an error. The echo of the command is left out: a

@@ -49,6 +49,8 @@ class TCommPort {
   virtual void Purge();
 
   bool IsOpen() const { return device_.IsOpen(); }
+  // The last Open failed because another program holds the port.
+  bool Busy() const { return device_.Busy(); }
   uint8_t ReadByte();
   char ReadChar();
   void WriteString(const std::string& text);

@@ -59,7 +59,10 @@ void TCPrinter::UploadForm(const std::vector<std::string>& lines, int32_t code_p
       std::string answer;
       // Between lines the character after a prompt is not waited for: if it comes, it
       // opens the next line's answer, and all answers together are the same.
-      ReadAnswer(answer, true, Clock::now() + MaxAnswerTime, lines[i], i + 1 == count);
+      // The first line may find the printer still busy with the labels it printed last.
+      const int first = i == 0 ? FirstByteWaitMs() : 0;
+      ReadAnswer(answer, true, Clock::now() + MaxAnswerTime + std::chrono::milliseconds(first),
+                 lines[i], i + 1 == count, first);
       Host().Log("Answer>" + answer);
       // A line the printer never took makes every later answer meaningless.
       CheckAnswer(sent, answer, TAnswerCheck::EchoAndPrompt);

@@ -79,13 +79,17 @@ void TSerialDevice::Remember(const char* what, int error) {
 TSerialOpenResult TSerialDevice::Open(const std::string& path, const TSerialLine& line) {
   if (IsOpen()) return TSerialOpenResult::Ok;
   last_error_.clear();
+  busy_ = false;
   if (path.empty()) {
     last_error_ = "no device for this port";
     return TSerialOpenResult::CannotOpen;
   }
   if (IsTcpPath(path)) {
     const int fd = ConnectTcpLine(path, kTcpConnectTimeoutMs, lock_fd_, last_error_);
-    if (fd < 0) return TSerialOpenResult::CannotOpen;
+    if (fd < 0) {
+      busy_ = last_error_.rfind(kTcpLineInUse, 0) == 0;
+      return TSerialOpenResult::CannotOpen;
+    }
     fd_ = fd;
     socket_ = true;
     input_.clear();
@@ -96,11 +100,13 @@ TSerialOpenResult TSerialDevice::Open(const std::string& path, const TSerialLine
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   // The caller names the device; the reason alone follows it.
   if (fd < 0) {
+    busy_ = errno == EBUSY;
     last_error_ = std::strerror(errno);
     return TSerialOpenResult::CannotOpen;
   }
   // TIOCEXCL does not hold against root; the advisory lock does, among our own processes.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    busy_ = errno == EWOULDBLOCK;
     last_error_ = std::strerror(errno == EWOULDBLOCK ? EBUSY : errno);
     ::close(fd);
     return TSerialOpenResult::CannotOpen;

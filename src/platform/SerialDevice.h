@@ -54,6 +54,9 @@ class TSerialDevice {
   void Close();
   // The operating system's reason for the last failed operation, for diagnostics.
   const std::string& LastError() const { return last_error_; }
+  // The last Open failed only because another opener holds the device (or, for a network
+  // printer, its lock on this computer): waiting may help, unlike any other failure.
+  bool Busy() const { return busy_; }
 
   // Reads up to `count` bytes, returning as soon as all have arrived or `timeout_ms` has
   // passed. `got` tells how many arrived in either case.
@@ -76,6 +79,7 @@ class TSerialDevice {
   std::vector<uint8_t> input_;  // read ahead from the device, served before the device
   size_t input_pos_ = 0;
   std::string last_error_;
+  bool busy_ = false;
 };
 
 // COM port numbers run from 1 to kMaxSerialPort everywhere a port is named.

@@ -75,8 +75,8 @@ int TakeLock(const std::string& host, const std::string& port, std::string& erro
     return -1;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error =
-        "in use: another exchange with this printer is under way on this computer (" + path + ")";
+    error = std::string(kTcpLineInUse) +
+            ": another exchange with this printer is under way on this computer (" + path + ")";
     ::close(fd);
     return -1;
   }

@@ -21,6 +21,9 @@ bool ParseTcpPath(const std::string& path, std::string& host, std::string& port)
 // "tcp-HOST-PORT.lock" in $XDG_RUNTIME_DIR/norvik-tessera, else /tmp/norvik-tessera-UID.
 std::string TcpLockPath(const std::string& host, const std::string& port);
 
+// How the error of ConnectTcpLine begins when the printer's lock is held by another exchange.
+inline constexpr const char* kTcpLineInUse = "in use";
+
 // Takes the printer's lock (without waiting) and connects within `timeout_ms`. Returns
 // the connected, non-blocking socket and sets `lock_fd`, or returns -1 with `error`
 // saying what went wrong and what to do, without the path (nothing stays open then).
