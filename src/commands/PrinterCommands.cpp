@@ -73,6 +73,22 @@ bool ShowsPrompt(const std::string& answer) {
   return answer.find('>', echo_end == std::string::npos ? 0 : echo_end + 2) != std::string::npos;
 }
 
+// After "FK" went out, a failed store leaves the printer without the form.
+std::string NoLongerHeld(const std::string& name) {
+  return Format("The printer no longer holds %s: store it again before printing it.", name.c_str());
+}
+
+// The print command went out whole and nothing answered it.
+[[noreturn]] void MayHavePrinted(const TCPrinter& printer, const std::string& command,
+                                 const std::exception& why) {
+  (void)printer;
+  ShowStatus("Printing failed.");
+  throw EMayHavePrinted(Format(
+      "The label(s) may have printed: \"%s\" went out and the printer did not answer it (%s). "
+      "Look at the last label before printing again.",
+      command.c_str(), Describe(why).c_str()));
+}
+
 int32_t PrintCount(int32_t count) {
   return count >= 1 && count <= 255 ? count : 1;
 }
@@ -85,6 +101,19 @@ void ZeroLabelLength(std::vector<std::string>& lines) {
     const size_t comma = line.find(',', q);
     line = line.substr(0, q + 1) + "0" + (comma == std::string::npos ? "" : line.substr(comma));
   }
+}
+
+// The declared lengths of a template's variables and counters, by the name the printer asks.
+TFieldLength FieldLengths(const TTemplate& label) {
+  return [&label](const std::string& name) -> int32_t {
+    const TVariableList* lists[] = {&label.Settings.Variables, &label.Settings.Counters};
+    for (const TVariableList* list : lists) {
+      for (int i = 0; i < list->Count(); ++i) {
+        if (PromptName(list->Items(i).Name) == name) return list->Items(i).Length;
+      }
+    }
+    return -1;
+  };
 }
 
 }  // namespace
@@ -119,6 +148,7 @@ int StoreTemplate(TCPrinter& printer, TTemplate& label, const std::string& form_
   Host().ProcessEvents();
   label.Settings.Name = form_name;
   std::vector<std::string> refusals;
+  bool old_copy_deleted = false;
   try {
     TYSizeGuard length(label.Settings);
     if (printer.FirstDipSwitchIsZero()) label.Settings.YSize = 0;
@@ -132,6 +162,7 @@ int StoreTemplate(TCPrinter& printer, TTemplate& label, const std::string& form_
       // The old form may not exist; that error is expected and not shown.
       TShowErrorsScope quiet(printer, false);
       printer.SendCommand(QuotedCommand("FK", form_name));
+      old_copy_deleted = printer.LastCommandSent();
     }
     const int32_t code_page = label.Settings.CodePage;
     // Refusals are reported once, together, below.
@@ -146,10 +177,13 @@ int StoreTemplate(TCPrinter& printer, TTemplate& label, const std::string& form_
     }
   } catch (const ECancelled&) {
     ShowStatus("Saving to printer cancelled.");
+    if (old_copy_deleted)
+      throw ECancelled(std::string("Cancelled by the user. ") + NoLongerHeld(form_name));
     throw;
   } catch (const std::exception& e) {
     ShowStatus("Saving to printer failed.");
-    throw ETessera("The template was not stored in the printer: " + Describe(e));
+    throw ETessera("The template was not stored in the printer: " + Describe(e) +
+                   (old_copy_deleted ? " " + NoLongerHeld(form_name) : std::string()));
   }
   if (!refusals.empty()) {
     ShowStatus("Saving to printer failed.");
@@ -225,7 +259,9 @@ TPrintOutcome PrintTemplate(TCPrinter& printer, TTemplate& label,
     }
   }
   bool refused = false;
+  std::string print;
   try {
+    TLineHold hold(printer);
     const bool zero_length = printer.FirstDipSwitchIsZero();
     if (zero_length) label.Settings.YSize = 0;
     std::vector<std::string> lines;
@@ -249,14 +285,16 @@ TPrintOutcome PrintTemplate(TCPrinter& printer, TTemplate& label,
           "correct the line and print again.",
           i < lines.size() ? lines[i].c_str() : "", AnswerReply(printer.LineAnswers[i]).c_str()));
     }
-    AnswerVariablePrompts(printer, ask_value, code_page);
-    printer.SendCommand(
-        Format("P%d,%d", PrintCount(counts->Copies), PrintCount(counts->Duplicates)));
+    AnswerVariablePrompts(printer, ask_value, code_page, FieldLengths(label));
+    const int32_t copies = PrintCount(counts->Copies), duplicates = PrintCount(counts->Duplicates);
+    print = Format("P%d,%d", copies, duplicates);
+    printer.SendPrint(print, static_cast<int64_t>(copies) * duplicates, label.Settings.YSize);
     refused = Refused(printer);
   } catch (const ECancelled&) {
     ShowStatus("Printing cancelled.");
     throw;
   } catch (const std::exception& e) {
+    if (!print.empty() && printer.LastCommandSent()) MayHavePrinted(printer, print, e);
     ShowStatus("Printing failed.");
     throw ETessera("The template was not printed: " + Describe(e));
   }
@@ -270,19 +308,26 @@ TPrintOutcome PrintStoredForm(TCPrinter& printer, const std::string& name,
   const std::optional<TPrintCounts> counts = ask_counts();
   if (!counts) return TPrintOutcome::Cancelled;
   bool refused = false;
+  std::string print;
   try {
+    TLineHold hold(printer);
     printer.SendCommand(QuotedCommand("FR", name));
     // Without the form the printer would print whatever it printed last.
     refused = Refused(printer);
     if (!refused) {
       AnswerVariablePrompts(printer, ask_value);
-      printer.SendCommand(Format("P%d,%d%s", counts->Copies, counts->Duplicates, kCrLf));
+      const int32_t copies = PrintCount(counts->Copies);
+      const int32_t duplicates = PrintCount(counts->Duplicates);
+      print = Format("P%d,%d", copies, duplicates);
+      // The stored form's length is the printer's; the allowance takes the longest.
+      printer.SendPrint(print, static_cast<int64_t>(copies) * duplicates, 0);
       refused = Refused(printer);
     }
   } catch (const ECancelled&) {
     ShowStatus("Printing cancelled.");
     throw;
   } catch (const std::exception& e) {
+    if (!print.empty() && printer.LastCommandSent()) MayHavePrinted(printer, print, e);
     ShowStatus("Printing failed.");
     throw ETessera(
         Format("The form \"%s\" was not printed: %s", name.c_str(), Describe(e).c_str()));
@@ -297,37 +342,63 @@ bool SetActiveForm(TCPrinter& printer, const std::string& name) {
   return !Refused(printer);
 }
 
-void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value, int32_t code_page) {
+std::string PromptName(const std::string& prompt) {
+  std::string name = prompt;
+  const size_t end = name.find_last_of("\r\n");
+  if (end != std::string::npos) name.erase(0, end + 1);
+  while (!name.empty() && (name.back() == '?' || name.back() == ' ')) name.pop_back();
+  name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size()
+                                                                 : name.find_first_not_of(' '));
+  return name;
+}
+
+void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value, int32_t code_page,
+                           const TFieldLength& length_of) {
+  // An empty line ends the printer's questions, so that the next command is read as one.
   auto end_questions = [&printer] {
-    // An empty line ends the printer's questions, so that the next command is read as one.
     try {
       printer.SendCommand(kCrLf);
     } catch (const std::exception&) {
       // The reason given by the caller matters more than this.
     }
   };
-  auto give_up = [&](const std::string& why) {
+  try {
+    // The printer asks its questions without coming back to its prompt.
+    printer.SendCommand("?", TCPrinter::kDefaultPrompt, 0, TAnswerCheck::Echo);
+    std::string prompt = printer.GetAnswerText();
+    for (int asked = 0; !ShowsPrompt(printer.GetAnswerText()); ++asked) {
+      if (printer.Answer.empty()) {
+        throw ETessera("The printer stopped answering while it asked for variable values.");
+      }
+      if (asked == kMaxVariablePrompts)
+        throw ETessera("The printer kept asking for variable values.");
+      const std::optional<std::string> value = ask_value(prompt);
+      if (!value) {
+        throw ECancelled("Not every variable of the form was given a value; nothing was printed.");
+      }
+      const std::string name = PromptName(prompt);
+      if (value->find_first_of("\r\n") != std::string::npos) {
+        throw ETessera("A variable value cannot hold a line break.");
+      }
+      if (value->empty()) {
+        throw ETessera(
+            Format("The value for %s is empty; the printer takes an empty line as the "
+                   "end of its questions. Give at least one character (a space).",
+                   name.c_str()));
+      }
+      const int32_t length = length_of ? length_of(name) : -1;
+      if (length >= 0 && value->size() > static_cast<size_t>(length)) {
+        throw ETessera(
+            Format("The value \"%s\" for %s has %zu characters; it takes at most %d. "
+                   "Nothing was printed.",
+                   value->c_str(), name.c_str(), value->size(), length));
+      }
+      printer.SendCommand(*value, TCPrinter::kDefaultPrompt, code_page, TAnswerCheck::Echo);
+      prompt = CleanPromptAnswer(printer.GetAnswerText());
+    }
+  } catch (...) {
     end_questions();
-    throw ETessera(why);
-  };
-  // The printer asks its questions without coming back to its prompt.
-  printer.SendCommand("?", TCPrinter::kDefaultPrompt, 0, TAnswerCheck::Echo);
-  std::string prompt = printer.GetAnswerText();
-  for (int asked = 0; !ShowsPrompt(printer.GetAnswerText()); ++asked) {
-    if (printer.Answer.empty()) {
-      throw ETessera("The printer stopped answering while it asked for variable values.");
-    }
-    if (asked == kMaxVariablePrompts) give_up("The printer kept asking for variable values.");
-    const std::optional<std::string> value = ask_value(prompt);
-    if (!value) {
-      end_questions();
-      throw ECancelled("Not every variable of the form was given a value; nothing was printed.");
-    }
-    if (value->find_first_of("\r\n") != std::string::npos) {
-      give_up("A variable value cannot hold a line break.");
-    }
-    printer.SendCommand(*value, TCPrinter::kDefaultPrompt, code_page, TAnswerCheck::Echo);
-    prompt = CleanPromptAnswer(printer.GetAnswerText());
+    throw;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Errors.h"
+
 namespace tessera {
 
 class TCPrinter;
@@ -35,6 +37,17 @@ using TCountsSource = std::function<std::optional<TPrintCounts>()>;
 using TValueSource = std::function<std::optional<std::string>(const std::string& prompt)>;
 
 enum class TPrintOutcome { Cancelled, Printed, Refused };
+
+// A print command went out whole and its answer never came: the labels may have printed.
+// Raised instead of a plain failure, so that nobody prints them again without looking.
+class EMayHavePrinted : public ETessera {
+ public:
+  using ETessera::ETessera;
+};
+
+// Names a variable or counter's declared length, or -1 when the prompt names none; used to
+// refuse a value the printer would cut.
+using TFieldLength = std::function<int32_t(const std::string& prompt_name)>;
 
 // Raises ETessera for an empty name and for one that the printer's double-quoted names
 // cannot carry (a double quote or a control character).
@@ -72,9 +85,14 @@ bool SetActiveForm(TCPrinter& printer, const std::string& name);
 
 // "?", then one value for each prompt until the printer shows its prompt again, each
 // value in `code_page` (the template's, when printing one). Raises ETessera when the
-// printer stops answering, the value source gives up or a value holds a line break.
-void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value,
-                           int32_t code_page = 0);
+// printer stops answering, the value source gives up, or a value is empty (an empty line
+// ends the printer's questions), holds a line break or is longer than `length_of` says;
+// whatever fails, the printer's questions are ended before it raises.
+void AnswerVariablePrompts(TCPrinter& printer, const TValueSource& ask_value, int32_t code_page = 0,
+                           const TFieldLength& length_of = {});
+
+// The name a prompt asks for: its last line without "?" and blanks.
+std::string PromptName(const std::string& prompt);
 
 // Sets the printer's clock with `clock_line` (a "TS" line). Raises ETessera when the
 // printer does not answer or refuses it; the refusal is said once, by the error.

@@ -110,7 +110,22 @@ void TPrinterBarCode::SetExactSymbols(bool exact) {
 }
 
 std::string TPrinterBarCode::PrintProblem() const {
-  return ExactBarcodeProblem(Generator.Kind(), Generator.Text());
+  const int32_t kind = Generator.Kind();
+  if (kind == bkCode39 || kind == bkCode39Check) {
+    // Any other character prints a symbol that scans as something else (or nothing).
+    static const std::string kCode39 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%";
+    const std::string& text = Generator.Text();
+    const size_t bad = text.find_first_not_of(kCode39);
+    if (bad == std::string::npos) return {};
+    const auto byte = static_cast<unsigned char>(text[bad]);
+    return Format(
+        "barcode data \"%s\": Code 39 has no symbol for %s (it carries the digits, "
+        "capital letters A-Z, space and - . $ / + %%); change the data",
+        EscapeControlBytes(text).c_str(),
+        byte >= 0x20 && byte < 0x7F ? Format("\"%c\"", text[bad]).c_str()
+                                    : Format("the byte 0x%02X", byte).c_str());
+  }
+  return ExactBarcodeProblem(kind, Generator.Text());
 }
 
 void TPrinterBarCode::Configure() {

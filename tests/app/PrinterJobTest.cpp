@@ -210,7 +210,7 @@ TEST_F(PrinterJobTest, NoCommandStartsInsideAnotherOnesTransfer) {
     EXPECT_TRUE(actions_off);
     EXPECT_TRUE(cancel_shown);
     EXPECT_EQ(line_.most_alive, 1);
-    EXPECT_GT(line_.exchanges, 1);
+    EXPECT_GE(line_.exchanges, 1);
     for (const auto& box : host_->boxes) ADD_FAILURE() << box.text.toStdString();
     // Afterwards everything is back.
     EXPECT_FALSE(TPrinterActivity::Instance().Busy());

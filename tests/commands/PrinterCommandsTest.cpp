@@ -119,7 +119,8 @@ TEST_F(PrinterCommandsTest, PrintUploadsNAndTheLinesBetweenFsAndFeThenPrints) {
   EXPECT_EQ(PrintTemplate(Link(peer.DevicePath()), label_, nullptr, Counts(3, 2), kNoValues),
             TPrintOutcome::Printed);
 
-  std::string expected = "o\r\nN\r\n";
+  // The job starts with an empty line, which ends any questions left open.
+  std::string expected = "\r\no\r\nN\r\n";
   const std::vector<std::string> lines = TemplateLines("T", 2);
   for (size_t i = 1; i + 1 < lines.size(); ++i) expected += lines[i] + "\r\n";
   expected += "?\r\nP3,2\r\n";
@@ -249,7 +250,7 @@ TEST_F(PrinterCommandsTest, StoredFormPrintAnswersEveryPromptThenPrints) {
   EXPECT_EQ(PrintStoredForm(Link(peer.DevicePath()), "SHIP", Counts(2, 1), values),
             TPrintOutcome::Printed);
 
-  EXPECT_EQ(peer.Received(), "FR\"SHIP\"\r\n\r\n?\r\nA>B\r\nOslo\r\nP2,1\r\n\r\n");
+  EXPECT_EQ(peer.Received(), "\r\nFR\"SHIP\"\r\n\r\n?\r\nA>B\r\nOslo\r\nP2,1\r\n");
   // The first prompt as the printer sent it, the next one cleaned.
   EXPECT_EQ(prompts, (std::vector<std::string>{"?\r\nFirst name?", "Town"}));
   EXPECT_EQ(host_.status.back(), "1:Printed.");
@@ -289,7 +290,7 @@ TEST_F(PrinterCommandsTest, AStoredFormThePrinterDoesNotKnowIsNotPrinted) {
   }));
   EXPECT_EQ(PrintStoredForm(Link(peer.DevicePath()), "GONE", Counts(1, 1), kNoValues),
             TPrintOutcome::Refused);
-  EXPECT_EQ(peer.Received(), "FR\"GONE\"\r\n\r\n");
+  EXPECT_EQ(peer.Received(), "\r\nFR\"GONE\"\r\n\r\n");
   EXPECT_EQ(host_.status.back(), "1:Printing failed.");
   EXPECT_FALSE(SetActiveForm(Link(peer.DevicePath()), "GONE"));
 }
