@@ -18,9 +18,11 @@ struct TBatchCliOptions {
   std::vector<std::string> map;  // COLUMN=VARIABLE
   bool skip_bad_rows = false;
   std::string emit;
+  size_t from_row = 1;
+  std::vector<std::string> starts;  // NAME=VALUE
 };
 
-// --data, --encoding, --map, --skip-bad-rows and, with `emit`, --emit.
+// --data, --encoding, --map, --skip-bad-rows, --from-row, --start and, with `emit`, --emit.
 void AddBatchOptions(CLI::App* cmd, TBatchCliOptions& options, bool emit);
 
 // `print TEMPLATE` with --data or --emit; false when neither was given.

@@ -23,6 +23,12 @@ struct TCliExit {
   int status;
 };
 
+// The command line as it was given, for messages that say how to run it again.
+std::vector<std::string>& CommandLine();
+
+// The exit status of a print that stopped with a label that may have printed.
+inline constexpr int kExitMayHavePrinted = 3;
+
 struct TCliRegistrar {
   explicit TCliRegistrar(TCliSetup setup) { CliSetups().push_back(std::move(setup)); }
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/CliBatch.h"
+#include "cli/CliCommands.h"
 #include "commands/BatchPrint.h"
 #include "commands/CsvReader.h"
 #include "commands/TemplateText.h"
@@ -33,11 +34,16 @@
 namespace tessera::cli {
 namespace {
 
-// Command-line arguments are UTF-8; the model's names are Windows-1251.
+// Command-line arguments are UTF-8; the model's names and values are Windows-1251. A
+// character the code page lacks is refused rather than sent as bytes the printer misreads.
 std::string FromArgument(const std::string& text) {
   std::string converted;
   size_t bad = 0;
-  return Utf8ToWindows1251(text, converted, bad) ? converted : text;
+  if (Utf8ToWindows1251(text, converted, bad)) return converted;
+  throw ETessera(
+      Format("\"%s\": the character at byte %zu is not in the printer's code page "
+             "(Windows-1251: Latin and Cyrillic); nothing was printed",
+             text.c_str(), bad + 1));
 }
 
 TColumnMap ParseMap(const std::vector<std::string>& entries) {
@@ -74,17 +80,94 @@ std::unique_ptr<TTemplate> ReadTemplate(const std::string& path) {
   return label;
 }
 
-TBatchPlan Plan(const TTemplate& label, const TBatchCliOptions& options) {
+std::vector<std::pair<std::string, int64_t>> ParseStarts(const std::vector<std::string>& entries) {
+  std::vector<std::pair<std::string, int64_t>> starts;
+  for (const std::string& entry : entries) {
+    const size_t eq = entry.find('=');
+    int32_t value = 0;
+    if (eq == std::string::npos || eq == 0 || !TryStrToInt(entry.substr(eq + 1), value)) {
+      throw ETessera("--start " + entry +
+                     ": write it as COUNTER=VALUE, the value a whole number (the counter's value "
+                     "on the first label)");
+    }
+    starts.emplace_back(FromArgument(entry.substr(0, eq)), value);
+  }
+  return starts;
+}
+
+TBatchSettings Settings(const TBatchCliOptions& options, const TPrintCounts& counts) {
+  TBatchSettings settings;
+  settings.Map = ParseMap(options.map);
+  settings.SkipBadRows = options.skip_bad_rows;
+  settings.CounterStarts = ParseStarts(options.starts);
+  settings.FromRow = options.from_row;
+  settings.Copies = counts.Copies;
+  return settings;
+}
+
+// Bounded: a job of a hundred thousand bad rows must not write as many lines.
+constexpr size_t kMaxListedRows = 20;
+
+TBatchPlan Plan(const TTemplate& label, const TBatchCliOptions& options,
+                const TPrintCounts& counts) {
   const TCsvTable table = ReadCsvFile(options.data, CsvEncodingFromName(options.encoding));
-  TBatchPlan plan = PlanBatch(label, table, ParseMap(options.map), options.skip_bad_rows);
-  for (const std::string& skipped : plan.Skipped) {
-    std::fprintf(stderr, "tessera-cli: skipped %s\n", EscapeControlBytes(skipped).c_str());
+  TBatchPlan plan = PlanBatch(label, table, Settings(options, counts));
+  for (size_t i = 0; i < plan.Skipped.size() && i < kMaxListedRows; ++i) {
+    std::fprintf(stderr, "tessera-cli: skipped %s\n", EscapeControlBytes(plan.Skipped[i]).c_str());
+  }
+  if (plan.Skipped.size() > kMaxListedRows) {
+    std::fprintf(stderr, "tessera-cli: and %zu more skipped row(s)\n",
+                 plan.Skipped.size() - kMaxListedRows);
   }
   if (plan.Rows.empty()) {
-    throw ETessera(Format("%s: no row to print (%zu row(s) in the file, %zu skipped).",
-                          options.data.c_str(), plan.TotalRows, plan.Skipped.size()));
+    throw ETessera(Format("%s: no row to print (%zu row(s) in the file, %zu skipped, %zu empty).",
+                          options.data.c_str(), plan.TotalRows, plan.Skipped.size(),
+                          plan.EmptyRows));
   }
   return plan;
+}
+
+// An argument as a POSIX shell reads it back.
+std::string ShellQuoted(const std::string& argument) {
+  if (!argument.empty() &&
+      argument.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                 "_-./=:,+@%") == std::string::npos) {
+    return argument;
+  }
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// This very command line with --from-row ROW in place of any earlier one.
+std::string ResumeCommand(size_t row) {
+  std::string command;
+  const std::vector<std::string>& line = CommandLine();
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == "--from-row") {
+      ++i;
+      continue;
+    }
+    if (line[i].rfind("--from-row=", 0) == 0) continue;
+    std::string word = i == 0 ? std::filesystem::path(line[i]).filename().string() : line[i];
+    command += (command.empty() ? "" : " ") + ShellQuoted(word);
+  }
+  return command + Format(" --from-row %zu", row);
+}
+
+// The counters' values at a row of the plan, for the resume advice.
+std::string CountersAt(const TBatchPlan& plan, size_t row) {
+  std::string text;
+  for (const TBatchRow& r : plan.Rows) {
+    if (r.Row != row) continue;
+    for (const TBatchCounter& c : plan.Counters) {
+      const auto at = r.Counters.find(c.Number);
+      if (at == r.Counters.end()) continue;
+      text +=
+          (text.empty() ? "" : ", ") + Windows1251ToUtf8(c.Name) + " " + std::to_string(at->second);
+    }
+  }
+  return text.empty() ? text : " (counters there: " + text + ")";
 }
 
 // One row from --var values in the order the printer would ask: variables, then counter
@@ -133,8 +216,12 @@ TBatchPlan PlanFromValues(const TTemplate& label, const std::vector<std::string>
     plan.TotalRows = 1;
     return plan;
   }
-  return PlanBatch(label, ReadCsv(header + "\n" + row + "\n", TCsvEncoding::Windows1251), map,
-                   false);
+  TBatchSettings settings;
+  settings.Map = map;
+  // Counters not given a value start where the printer starts them; nothing is printed here.
+  for (int i = 0; i < counters.Count(); ++i)
+    settings.CounterStarts.emplace_back(counters.Items(i).Name, 1);
+  return PlanBatch(label, ReadCsv(header + "\n" + row + "\n", TCsvEncoding::Windows1251), settings);
 }
 
 // Ctrl+C asks the batch to stop after the label being printed; a second one ends the
@@ -153,7 +240,7 @@ class TStopOnInterrupt {
         if (sigwait(&set, &signal) != 0 || signal == SIGUSR2) return;
         if (stop_.exchange(true)) _exit(130);
         static const char kText[] =
-            "\ntessera-cli: stopping after the current label (Ctrl+C again to quit now)\n";
+            "\ntessera-cli: stopping after the current row (Ctrl+C again to quit now)\n";
         (void)!write(STDERR_FILENO, kText, sizeof kText - 1);
       }
     });
@@ -188,23 +275,41 @@ void RunBatch(const TLinkOptions& link,
               const TPrintCounts& counts) {
   // The plan is made before the first byte goes out when the template is at hand.
   WithPrinter(link, [&](TCPrinter& printer) {
+    // One hold of the line for the form's read and every label: nobody prints in between.
+    TLineHold hold(printer);
     const std::unique_ptr<TTemplate> label = label_of(printer);
     const TBatchPlan plan = plan_of(*label);
     TStopOnInterrupt interrupt;
-    const TBatchResult result = PrintBatch(printer, *label, plan, counts, ShowProgress,
-                                           [&] { return interrupt.Requested(); });
+    TBatchResult result;
+    try {
+      result = PrintBatch(printer, *label, plan, counts, ShowProgress,
+                          [&] { return interrupt.Requested(); });
+    } catch (const EBatchFailed& e) {
+      const size_t resume = ResumeRow(plan, e.Result);
+      std::string advice;
+      if (e.Result.NextMayHavePrinted) {
+        const size_t after = resume + 1;
+        advice = Format(
+            " Look at the last label: if row %zu printed, resume with: %s; if it did not, with: "
+            "%s",
+            resume, ResumeCommand(after).c_str(), ResumeCommand(resume).c_str());
+        throw EMayHavePrinted(std::string(e.what()) + advice);
+      }
+      advice = Format(" Resume with: %s%s", ResumeCommand(resume).c_str(),
+                      CountersAt(plan, resume).c_str());
+      throw ETessera(std::string(e.what()) + advice);
+    }
     const double rate =
         result.Seconds > 0 ? static_cast<double>(result.Labels) / result.Seconds : 0;
     if (result.Stopped) {
-      throw ETessera(Format(
-          "stopped by Ctrl+C: %zu label(s) from rows 1-%zu of %zu were printed "
-          "(%.1f s); row %zu and later were not.",
-          result.Labels, result.RowsDone, plan.Rows.size(), result.Seconds, result.RowsDone + 1));
+      const size_t resume = ResumeRow(plan, result);
+      throw ETessera(Format("stopped by Ctrl+C after %zu label(s) (%.1f s): %s. Resume with: %s%s",
+                            result.Labels, result.Seconds, BatchSummary(plan, result).c_str(),
+                            ResumeCommand(resume).c_str(), CountersAt(plan, resume).c_str()));
     }
-    std::printf(
-        "Printed %zu label(s) from %zu row(s) in %.1f s (%.2f labels/s, %zu bytes)%s.\n",
-        result.Labels, result.RowsDone, result.Seconds, rate, result.BytesSent,
-        plan.Skipped.empty() ? "" : Format("; %zu row(s) skipped", plan.Skipped.size()).c_str());
+    std::printf("Printed %zu label(s) from %zu row(s) in %.1f s (%.2f labels/s, %zu bytes): %s.\n",
+                result.Labels, result.RowsDone, result.Seconds, rate, result.BytesSent,
+                BatchSummary(plan, result).c_str());
   });
 }
 
@@ -220,6 +325,13 @@ void AddBatchOptions(CLI::App* cmd, TBatchCliOptions& options, bool emit) {
                   "COLUMN=VARIABLE: the column that gives a variable (repeat)");
   cmd->add_flag("--skip-bad-rows", options.skip_bad_rows,
                 "Leave out rows that cannot print (each is reported) instead of stopping");
+  cmd->add_option("--from-row", options.from_row,
+                  "Print from this data row on, every counter at the value a full run gives it "
+                  "there (to resume a stopped batch)")
+      ->check(CLI::PositiveNumber);
+  cmd->add_option("--start", options.starts,
+                  "COUNTER=VALUE: the counter's value on the file's first label (repeat); "
+                  "needed for every counter no column starts");
   if (emit) {
     cmd->add_option("--emit", options.emit,
                     "Write the print job's bytes to this file instead of sending them");
@@ -235,7 +347,7 @@ bool PrintTemplateBatch(const TLinkOptions& link, const std::string& template_pa
   }
   const std::unique_ptr<TTemplate> label = ReadTemplate(template_path);
   const TBatchPlan plan =
-      options.data.empty() ? PlanFromValues(*label, values) : Plan(*label, options);
+      options.data.empty() ? PlanFromValues(*label, values) : Plan(*label, options, counts);
   if (!options.emit.empty()) {
     // No printer to ask for its switches: the label length goes out as the template has it.
     const std::string job = BatchJobBytes(TBatchLabel(*label, false), plan, counts);
@@ -269,7 +381,7 @@ bool PrintFormBatch(const TLinkOptions& link, const std::string& name,
         LoadStoredForm(printer, *label, name);
         return label;
       },
-      [&](const TTemplate& label) { return Plan(label, options); }, counts);
+      [&](const TTemplate& label) { return Plan(label, options, counts); }, counts);
   return true;
 }
 
@@ -277,7 +389,7 @@ void RenderProofs(const std::string& template_path, const TBatchCliOptions& opti
                   const std::string& folder, const std::string& pictures) {
   namespace fs = std::filesystem;
   const std::unique_ptr<TTemplate> label = ReadTemplate(template_path);
-  const TBatchPlan plan = Plan(*label, options);
+  const TBatchPlan plan = Plan(*label, options, TPrintCounts{});
   // Stored graphics are drawn from NAME.PCX (any case) beside the template.
   const fs::path picture_folder =
       pictures.empty() ? fs::absolute(template_path).parent_path() : fs::path(pictures);
@@ -321,11 +433,9 @@ void RenderProofs(const std::string& template_path, const TBatchCliOptions& opti
   }
   now.date = FormatDateTime(date_format, moment);
   now.time = FormatDateTime(time_format, moment);
-  std::map<int32_t, int64_t> counters = batch.FirstCounters();
   const int digits = std::max<int>(4, static_cast<int>(std::to_string(plan.TotalRows).size()));
   for (const TBatchRow& row : plan.Rows) {
-    for (const auto& [number, first] : row.CounterStarts) counters[number] = first;
-    std::vector<std::string> lines = batch.Lines(row, counters);
+    std::vector<std::string> lines = batch.Lines(row, row.Counters);
     lines.erase(lines.begin());  // "N"
     for (std::string& line : lines) {
       line = TCPrinter::Translate(line, batch.CodePage(), TCodePageDirection::ToPrinter);
@@ -333,7 +443,6 @@ void RenderProofs(const std::string& template_path, const TBatchCliOptions& opti
     const fs::path file = fs::path(folder) / Format("row-%0*zu.png", digits, row.Row);
     SavePng(renderer.Render(lines, now), file.string());
     std::printf("%s\n", file.string().c_str());
-    batch.Step(counters);
   }
 }
 

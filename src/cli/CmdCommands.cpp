@@ -27,6 +27,7 @@
 #include "link/PrinterFileInfo.h"
 #include "model/PageSettings.h"
 #include "model/Template.h"
+#include "platform/CodePage1251.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/Stream.h"
@@ -54,11 +55,31 @@ void AddPrintOptions(CLI::App* cmd, TPrintOptions& options, bool emit) {
   AddLinkOptions(cmd, options.link);
 }
 
+// A --var value as the printer's code page has it (arguments are UTF-8). An empty value
+// would end the printer's questions, so it is refused before anything is sent.
+std::string ValueFromArgument(const std::string& value) {
+  if (value.empty()) {
+    throw ETessera(
+        "--var \"\": an empty value cannot be given at the printer's prompt (an empty line ends "
+        "its questions); give at least one character, such as a space");
+  }
+  std::string converted;
+  size_t bad = 0;
+  if (!Utf8ToWindows1251(value, converted, bad)) {
+    throw ETessera(
+        Format("--var \"%s\": the character at byte %zu is not in the printer's code "
+               "page (Windows-1251: Latin and Cyrillic); nothing was printed",
+               value.c_str(), bad + 1));
+  }
+  return converted;
+}
+
 // Hands out the --var values in order; running out stops the printing.
 class TValueQueue {
  public:
-  explicit TValueQueue(const std::vector<std::string>& values)
-      : values_(values.begin(), values.end()) {}
+  explicit TValueQueue(const std::vector<std::string>& values) {
+    for (const std::string& value : values) values_.push_back(ValueFromArgument(value));
+  }
   std::optional<std::string> Next(const std::string& prompt) {
     if (values_.empty()) {
       std::fprintf(stderr,

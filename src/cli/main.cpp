@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "commands/PrinterCommands.h"
 #include "platform/Errors.h"
 
 namespace tessera::cli {
@@ -13,6 +14,11 @@ namespace tessera::cli {
 std::vector<TCliSetup>& CliSetups() {
   static std::vector<TCliSetup> setups;
   return setups;
+}
+
+std::vector<std::string>& CommandLine() {
+  static std::vector<std::string> line;
+  return line;
 }
 
 }  // namespace tessera::cli
@@ -31,6 +37,15 @@ std::vector<std::string> SplitMessageLines(const std::string& text) {
   return lines;
 }
 
+// Messages quote file names and file contents: nothing in them may steer the terminal.
+void PrintError(const std::string& message) {
+  std::string text;
+  for (const std::string& line : SplitMessageLines(message)) {
+    text += (text.empty() ? "" : "\n") + tessera::EscapeControlBytes(line);
+  }
+  std::fprintf(stderr, "tessera-cli: %s\n", text.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,19 +53,18 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("tessera-cli ") + TESSERA_VERSION);
   for (const auto& setup : tessera::cli::CliSetups()) setup(app);
+  tessera::cli::CommandLine().assign(argv, argv + argc);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   } catch (const tessera::cli::TCliExit& e) {
     return e.status;
+  } catch (const tessera::EMayHavePrinted& e) {
+    PrintError(e.what());
+    return tessera::cli::kExitMayHavePrinted;
   } catch (const std::exception& e) {
-    // Messages quote file names and file contents: nothing in them may steer the terminal.
-    std::string text;
-    for (const std::string& line : SplitMessageLines(e.what())) {
-      text += (text.empty() ? "" : "\n") + tessera::EscapeControlBytes(line);
-    }
-    std::fprintf(stderr, "tessera-cli: %s\n", text.c_str());
+    PrintError(e.what());
     return 1;
   }
   return 0;

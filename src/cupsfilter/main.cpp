@@ -22,6 +22,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "commands/BatchPrint.h"
 #include "commands/CsvReader.h"
@@ -66,6 +68,8 @@ struct TJobOptions {
   TCsvEncoding encoding = TCsvEncoding::Utf8;
   bool skip_bad_rows = false;
   TColumnMap map;
+  std::vector<std::pair<std::string, int64_t>> starts;  // counter=value
+  size_t from_row = 1;
 };
 
 bool IsTrue(const char* value) {
@@ -97,6 +101,34 @@ TJobOptions ParseJobOptions(const char* copies_text, const char* options_text) {
   if (const char* skip = cupsGetOption("skip-bad-rows", count, options)) {
     job.skip_bad_rows = IsTrue(skip);
   }
+  if (const char* from = cupsGetOption("from-row", count, options)) {
+    int32_t row = 0;
+    if (!TryStrToInt(from, row) || row < 1) {
+      throw ETessera(Format("from-row=%s: give the data row to start from, 1 or more", from));
+    }
+    job.from_row = static_cast<size_t>(row);
+  }
+  // start=COUNTER=VALUE, several separated by ';': the counters' values on the first label.
+  if (const char* start = cupsGetOption("start", count, options)) {
+    std::string rest = start;
+    while (!rest.empty()) {
+      const size_t end = rest.find(';');
+      const std::string entry = rest.substr(0, end);
+      rest = end == std::string::npos ? "" : rest.substr(end + 1);
+      if (entry.empty()) continue;
+      const size_t eq = entry.find('=');
+      int32_t value = 0;
+      std::string name;
+      size_t offset = 0;
+      if (eq == std::string::npos || eq == 0 || !TryStrToInt(entry.substr(eq + 1), value) ||
+          !Utf8ToWindows1251(entry.substr(0, eq), name, offset)) {
+        throw ETessera("start=" + entry +
+                       ": write it as start=COUNTER=VALUE (several joined by ;), the value a "
+                       "whole number");
+      }
+      job.starts.emplace_back(name, value);
+    }
+  }
   // map=COLUMN=VARIABLE, several separated by ';'.
   if (const char* map = cupsGetOption("map", count, options)) {
     std::string rest = map;
@@ -126,6 +158,7 @@ std::string ReadJob(int argc, char** argv) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
+    if (g_cancelled) return bytes;  // the caller sees the cancel before anything prints
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw ETessera(std::string("cannot read the job: ") + std::strerror(errno));
@@ -161,6 +194,20 @@ void WriteAll(const std::string& bytes) {
   }
 }
 
+// A job cancelled before its first label prints nothing; one cancelled later stops between
+// labels.
+class ECancelledJob : public ETessera {
+ public:
+  using ETessera::ETessera;
+};
+
+void ThrowIfCancelled() {
+  if (g_cancelled) throw ECancelledJob("the job was cancelled");
+}
+
+// Bounded: a job of a hundred thousand bad rows must not write as many log lines.
+constexpr size_t kMaxListedRows = 20;
+
 // A template job: the label as it stands, `copies` label sets.
 void PrintTemplate(const std::string& text, const TJobOptions& job) {
   if (text.size() > static_cast<size_t>(kMaxTemplateFileBytes)) {
@@ -183,13 +230,24 @@ void PrintTemplate(const std::string& text, const TJobOptions& job) {
                "the form in the printer and print a data file with -o form=NAME",
                names.c_str()));
   }
+  const TCounterList& counters = label.Settings.Counters;
   TBatchPlan plan;
   plan.Rows.resize(1);
   plan.Rows[0].Row = 1;
   plan.TotalRows = 1;
-  const std::string bytes = BatchJobBytes(TBatchLabel(label, false), plan, {job.copies, 1});
-  WriteAll(bytes);
-  std::fprintf(stderr, "INFO: sent %d label set(s), %zu bytes\n", job.copies, bytes.size());
+  // A template job's counters start where the printer starts them.
+  for (int i = 0; i < counters.Count(); ++i) plan.Rows[0].Counters[counters.Items(i).Number] = 1;
+  ThrowIfCancelled();
+  // Each label set goes out as it is made: a job of many sets never sits whole in memory,
+  // and a cancel stops it between two sets.
+  size_t bytes = 0, sets = 0;
+  WriteBatchJob(TBatchLabel(label, false), plan, {job.copies, 1}, [&](const std::string& set) {
+    ThrowIfCancelled();
+    WriteAll(set);
+    bytes += set.size();
+    ++sets;
+  });
+  std::fprintf(stderr, "INFO: sent %zu label set(s), %zu bytes\n", sets, bytes);
 }
 
 // The speed of a serial device URI (serial:/dev/ttyS0?baud=9600), for the link's waits.
@@ -216,6 +274,7 @@ void PrintData(const std::string& bytes, const TJobOptions& job) {
         "-o form=NAME");
   }
   const TCsvTable table = ReadCsv(bytes, job.encoding);
+  ThrowIfCancelled();
   const char* uri = std::getenv("DEVICE_URI");
   if (uri && std::string(uri).rfind("file:", 0) == 0) {
     throw ETessera(
@@ -228,30 +287,51 @@ void PrintData(const std::string& bytes, const TJobOptions& job) {
   printer.PortFactory = [speed = printer.Speed] {
     return std::make_unique<TSpoolerPort>(static_cast<uint32_t>(speed));
   };
+  // One hold of the line from the form's read to the last label.
+  TLineHold hold(printer);
   TTemplate label;
   LoadStoredForm(printer, label, job.form);
-  const TBatchPlan plan = PlanBatch(label, table, job.map, job.skip_bad_rows);
-  for (const std::string& skipped : plan.Skipped)
-    TSpoolerHost::Say("WARNING", "skipped " + skipped);
-  if (plan.Rows.empty()) {
-    throw ETessera(Format("no row to print (%zu row(s) in the file, %zu skipped)", plan.TotalRows,
-                          plan.Skipped.size()));
+  ThrowIfCancelled();
+  TBatchSettings settings;
+  settings.Map = job.map;
+  settings.SkipBadRows = job.skip_bad_rows;
+  settings.Copies = job.copies;
+  settings.CounterStarts = job.starts;
+  settings.FromRow = job.from_row;
+  const TBatchPlan plan = PlanBatch(label, table, settings);
+  for (size_t i = 0; i < plan.Skipped.size() && i < kMaxListedRows; ++i) {
+    TSpoolerHost::Say("WARNING", "skipped " + plan.Skipped[i]);
   }
-  const TBatchResult result = PrintBatch(
-      printer, label, plan, {job.copies, 1},
-      [](const TBatchProgress& p) {
-        std::fprintf(stderr, "INFO: printed row %zu of %zu (%zu label(s))\n", p.RowsDone,
-                     p.RowsTotal, p.Labels);
-      },
-      [] { return g_cancelled.load(); });
+  if (plan.Skipped.size() > kMaxListedRows) {
+    TSpoolerHost::Say("WARNING",
+                      Format("and %zu more skipped row(s)", plan.Skipped.size() - kMaxListedRows));
+  }
+  if (plan.Rows.empty()) {
+    throw ETessera(Format("no row to print (%zu row(s) in the file, %zu skipped, %zu empty)",
+                          plan.TotalRows, plan.Skipped.size(), plan.EmptyRows));
+  }
+  ThrowIfCancelled();
+  TBatchResult result;
+  try {
+    result = PrintBatch(
+        printer, label, plan, {job.copies, 1},
+        [](const TBatchProgress& p) {
+          std::fprintf(stderr, "INFO: printed row %zu of %zu (%zu label(s))\n", p.RowsDone,
+                       p.RowsTotal, p.Labels);
+        },
+        [] { return g_cancelled.load(); });
+  } catch (const EBatchFailed& e) {
+    throw ETessera(std::string(e.what()) +
+                   Format(" To resume, print the data file again with -o from-row=%zu",
+                          ResumeRow(plan, e.Result)));
+  }
   if (result.Stopped) {
-    std::fprintf(stderr, "INFO: cancelled after %zu label(s) from %zu of %zu row(s)\n",
-                 result.Labels, result.RowsDone, plan.Rows.size());
+    std::fprintf(stderr, "INFO: cancelled after %zu label(s): %s\n", result.Labels,
+                 BatchSummary(plan, result).c_str());
     return;
   }
-  std::fprintf(
-      stderr, "INFO: printed %zu label(s) from %zu row(s)%s\n", result.Labels, result.RowsDone,
-      plan.Skipped.empty() ? "" : Format("; %zu row(s) skipped", plan.Skipped.size()).c_str());
+  std::fprintf(stderr, "INFO: printed %zu label(s): %s\n", result.Labels,
+               BatchSummary(plan, result).c_str());
 }
 
 int Run(int argc, char** argv) {
@@ -274,11 +354,15 @@ int Run(int argc, char** argv) {
   try {
     const TJobOptions job = ParseJobOptions(argv[4], argv[5]);
     const std::string bytes = ReadJob(argc, argv);
+    ThrowIfCancelled();
     if (LooksLikeData(job)) {
       PrintData(bytes, job);
     } else {
       PrintTemplate(bytes, job);
     }
+  } catch (const ECancelledJob&) {
+    TSpoolerHost::Say("INFO", "the job was cancelled; nothing more was printed");
+    return 0;
   } catch (const ECommError& e) {
     TSpoolerHost::Say("ERROR", std::string(e.what()) + " (" + e.Detail() + ")");
     return 1;

@@ -108,14 +108,17 @@ const std::string kRows =
 TEST_F(BatchCliTest, PrintsEveryRowAsItsProofShowsIt) {
   const std::string data = Data(kRows);
   const std::string map = "Town=\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4";  // Город
-  ASSERT_EQ(
-      Run({"render-page", template_, "--data", data, "--map", map, "-o", Dir() + "/proofs"}, false),
-      0)
+  ASSERT_EQ(Run({"render-page", template_, "--data", data, "--map", map, "--start", "No=1", "-o",
+                 Dir() + "/proofs"},
+                false),
+            0)
       << err_;
   EXPECT_NE(out_.find("proofs/row-0003.png"), std::string::npos) << out_;
 
-  ASSERT_EQ(Run({"print", template_, "--data", data, "--map", map}), 0) << err_;
+  ASSERT_EQ(Run({"print", template_, "--data", data, "--map", map, "--start", "No=1"}), 0) << err_;
   EXPECT_NE(out_.find("Printed 3 label(s) from 3 row(s)"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("rows 1\u20133 printed; next counter value(s): No 4"), std::string::npos)
+      << out_;
   EXPECT_NE(err_.find("row 3/3, 3 label(s)"), std::string::npos) << err_;
   ExpectPrintedAsProofs(3);
   // Different rows, different labels.
@@ -124,7 +127,8 @@ TEST_F(BatchCliTest, PrintsEveryRowAsItsProofShowsIt) {
 
   // The stored form with the same rows prints the same labels.
   ASSERT_EQ(Run({"store", template_}), 0) << err_;
-  ASSERT_EQ(Run({"print-form", "BATCH", "--data", data, "--map", map}), 0) << err_;
+  ASSERT_EQ(Run({"print-form", "BATCH", "--data", data, "--map", map, "--start", "No=1"}), 0)
+      << err_;
   ASSERT_EQ(printer_->PrintedFiles().size(), 6u);
   for (size_t r = 0; r < 3; ++r) {
     EXPECT_TRUE(LoadPng(printer_->PrintedFiles()[3 + r]) == LoadPng(printed[r])) << r;
@@ -135,18 +139,23 @@ TEST_F(BatchCliTest, ABadRowStopsBeforeAnythingIsSentUnlessSkipped) {
   const std::string data = Data(
       "\xD0\x9A\xD0\xBE\xD0\xBC\xD1\x83,\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4\n"
       "A,Oslo\nB,Trondheim-by-the-sea\nC,Riga\n");
-  EXPECT_EQ(Run({"print", template_, "--data", data}), 1);
-  EXPECT_NE(err_.find("row 2 (line 3): the value of \"\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4\" "
-                      "(column \"\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4\") has 20 characters; "
+  EXPECT_EQ(Run({"print", template_, "--data", data, "--start", "No=1"}), 1);
+  EXPECT_NE(err_.find("row 2 (line 3): column \"\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4\": the "
+                      "value of \"\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4\" has 20 characters; "
                       "the variable takes at most 8. Nothing was printed"),
             std::string::npos)
       << err_;
   EXPECT_TRUE(printer_->PrintedFiles().empty());
+  // A counter nobody starts is refused, named, before anything is sent.
+  EXPECT_EQ(Run({"print", template_, "--data", data, "--skip-bad-rows"}), 1);
+  EXPECT_NE(err_.find("The counter(s) \"No\" have no start value"), std::string::npos) << err_;
+  EXPECT_TRUE(printer_->PrintedFiles().empty());
 
-  ASSERT_EQ(Run({"print", template_, "--data", data, "--skip-bad-rows"}), 0) << err_;
+  ASSERT_EQ(Run({"print", template_, "--data", data, "--skip-bad-rows", "--start", "No=1"}), 0)
+      << err_;
   EXPECT_NE(err_.find("skipped row 2 (line 3)"), std::string::npos) << err_;
   EXPECT_NE(out_.find("Printed 2 label(s) from 2 row(s)"), std::string::npos) << out_;
-  EXPECT_NE(out_.find("1 row(s) skipped"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("1 bad row(s) skipped"), std::string::npos) << out_;
   EXPECT_EQ(printer_->PrintedFiles().size(), 2u);
 
   EXPECT_EQ(Run({"print", template_, "--data", Data("Name,Town\nA,B\n")}), 1);
@@ -157,7 +166,8 @@ TEST_F(BatchCliTest, EmitWritesTheJobThePrinterWouldGet) {
   const std::string data = Data(kRows);
   const std::string job = Dir() + "/job.bin";
   ASSERT_EQ(Run({"print", template_, "--data", data, "--map",
-                 "Town=\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4", "--copies", "2", "--emit", job},
+                 "Town=\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4", "--copies", "2", "--start",
+                 "No=1", "--emit", job},
                 false),
             0)
       << err_;
@@ -201,17 +211,66 @@ TEST_F(BatchCliTest, CtrlCStopsAfterTheCurrentLabelAndSaysHowManyWerePrinted) {
   std::string rows = "\xD0\x9A\xD0\xBE\xD0\xBC\xD1\x83,\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4\n";
   for (int i = 0; i < 400; ++i) rows += "R" + std::to_string(i) + ",X\n";
   const std::string data = Data(rows);
-  const std::string run = Command({"print", template_, "--data", data}, true);
+  const std::string run = Command({"print", template_, "--data", data, "--start", "No=7"}, true);
   const int status = Finish(
       std::system(("exec " + run + " & pid=$!; sleep 1.5; kill -INT $pid; wait $pid").c_str()));
   EXPECT_EQ(status, 1) << err_;
   const size_t printed = printer_->PrintedFiles().size();
-  EXPECT_GT(printed, 0u);
+  ASSERT_GT(printed, 0u);
   EXPECT_LT(printed, 400u);
-  EXPECT_NE(
-      err_.find(Format("stopped by Ctrl+C: %zu label(s) from rows 1-%zu of 400", printed, printed)),
-      std::string::npos)
+  EXPECT_NE(err_.find(Format("stopped by Ctrl+C after %zu label(s)", printed)), std::string::npos)
       << err_;
+  EXPECT_NE(err_.find(Format("rows 1\u2013%zu printed; rows %zu\u2013400 not printed", printed,
+                             printed + 1)),
+            std::string::npos)
+      << err_;
+  // The advice is the command itself: run as it stands, it prints the rest once each.
+  const std::string advice = "Resume with: ";
+  const size_t at = err_.find(advice);
+  ASSERT_NE(at, std::string::npos) << err_;
+  std::string resume = err_.substr(at + advice.size());
+  resume = resume.substr(0, resume.find(" (counters there"));
+  EXPECT_NE(resume.find(Format("--from-row %zu", printed + 1)), std::string::npos) << resume;
+  const size_t space = resume.find(' ');
+  ASSERT_EQ(std::system((Quote(kCli) + resume.substr(space) + " >/dev/null 2>&1").c_str()), 0)
+      << resume;
+  ASSERT_EQ(printer_->PrintedFiles().size(), 400u);
+  // The label after the stop carries the counter the full run gives it there: 7 + printed.
+  std::vector<std::string> proof_rows = {
+      "\xD0\x9A\xD0\xBE\xD0\xBC\xD1\x83,\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4,No"};
+  ASSERT_EQ(Run({"render-page", template_, "--data",
+                 Data(proof_rows[0] + "\nR" + std::to_string(printed) + ",X," +
+                      std::to_string(7 + printed) + "\n"),
+                 "-o", Dir() + "/proofs"},
+                false),
+            0)
+      << err_;
+  EXPECT_TRUE(LoadPng(printer_->PrintedFiles()[printed]) ==
+              LoadPng(Dir() + "/proofs/row-0001.png"));
+}
+
+TEST_F(BatchCliTest, AUtf8ValuePrintsInThePrintersCodePage) {
+  // "Гайка" given at the printer's prompts prints as the same value in a data file does.
+  ASSERT_EQ(Run({"print", template_, "--var", "\xD0\x93\xD0\xB0\xD0\xB9\xD0\xBA\xD0\xB0", "--var",
+                 "Oslo", "--var", "5"}),
+            0)
+      << err_;
+  const std::string data = Data(
+      "\xD0\x9A\xD0\xBE\xD0\xBC\xD1\x83,\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4,No\n"
+      "\xD0\x93\xD0\xB0\xD0\xB9\xD0\xBA\xD0\xB0,Oslo,5\n");
+  ASSERT_EQ(Run({"print", template_, "--data", data}), 0) << err_;
+  ASSERT_EQ(printer_->PrintedFiles().size(), 2u);
+  EXPECT_TRUE(LoadPng(printer_->PrintedFiles()[0]) == LoadPng(printer_->PrintedFiles()[1]));
+  // A character the code page lacks, and an empty value, are refused before anything is sent.
+  EXPECT_EQ(Run({"print", template_, "--var",
+                 "\xE4\xB8\xAD"
+                 "5",
+                 "--var", "Oslo", "--var", "5"}),
+            1);
+  EXPECT_NE(err_.find("not in the printer's code page"), std::string::npos) << err_;
+  EXPECT_EQ(Run({"print", template_, "--var", "", "--var", "Oslo", "--var", "5"}), 1);
+  EXPECT_NE(err_.find("an empty value cannot be given"), std::string::npos) << err_;
+  EXPECT_EQ(printer_->PrintedFiles().size(), 2u);
 }
 
 }  // namespace

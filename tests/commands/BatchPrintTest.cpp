@@ -74,12 +74,17 @@ TBitmap Prompted(const std::vector<std::string>& lines, const std::string& order
 
 TEST(BatchPlanTest, ColumnsMeetVariablesByNameOrMap) {
   auto label = Read(kLabel);
-  const TBatchPlan plan = PlanBatch(
-      *label, Csv("Order,town,Serial,extra\n12,Oslo,,x\n7,Riga,40,y\n"), {{"town", "City"}}, false);
-  ASSERT_EQ(plan.Rows.size(), 2u);
+  const TBatchPlan plan =
+      PlanBatch(*label, Csv("Order,town,Serial,extra\n12,Oslo,7,x\n7,Riga,40,y\n8,Oslo,,z\n"),
+                {{"town", "City"}}, false);
+  ASSERT_EQ(plan.Rows.size(), 3u);
   EXPECT_EQ(plan.Rows[0].Variables, (std::map<int32_t, std::string>{{0, "12"}, {1, "Oslo"}}));
-  EXPECT_TRUE(plan.Rows[0].CounterStarts.empty());
-  EXPECT_EQ(plan.Rows[1].CounterStarts, (std::map<int32_t, int64_t>{{0, 40}}));
+  EXPECT_EQ(plan.Rows[0].Counters, (std::map<int32_t, int64_t>{{0, 7}}));
+  EXPECT_EQ(plan.Rows[1].Counters, (std::map<int32_t, int64_t>{{0, 40}}));
+  // An empty cell goes on from the row before, stepped by 5.
+  EXPECT_EQ(plan.Rows[2].Counters, (std::map<int32_t, int64_t>{{0, 45}}));
+  ASSERT_EQ(plan.Counters.size(), 1u);
+  EXPECT_EQ(plan.Counters[0].Next, 50);
   EXPECT_EQ(plan.Rows[1].Line, 3);
 }
 
@@ -109,7 +114,7 @@ class BadRows : public ::testing::TestWithParam<TBadRow> {};
 
 TEST_P(BadRows, StopBeforeTheFirstLabelOrAreSkippedWithTheirNumber) {
   auto label = Read(kLabel);
-  const std::string csv = "Order,City,Serial\n1,Oslo,\n" + GetParam().row + "\n2,Bergen,\n";
+  const std::string csv = "Order,City,Serial\n1,Oslo,1\n" + GetParam().row + "\n2,Bergen,\n";
   const std::string error = ErrorOf([&] { PlanBatch(*label, Csv(csv), {}, false); });
   EXPECT_NE(error.find("row 2 (line 3): " + GetParam().message), std::string::npos) << error;
   EXPECT_NE(error.find("Nothing was printed"), std::string::npos);
@@ -123,17 +128,118 @@ TEST_P(BadRows, StopBeforeTheFirstLabelOrAreSkippedWithTheirNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadRows,
-    ::testing::Values(
-        TBadRow{"MissingField", "5,Oslo", "has 2 field(s) where the header names 3"},
-        TBadRow{"ExtraField", "5,Oslo,,x", "has 4 field(s)"},
-        TBadRow{"TooLong", "1234567,Oslo,",
-                "the value of \"Order\" (column \"Order\") has 7 "
-                "characters; the variable takes at most 6"},
-        TBadRow{"LineBreak", "5,\"Os\nlo\",", "the value of \"City\" holds a line break"},
-        TBadRow{"Quote", "5,\"O\"\"slo\",", "the value of \"City\" holds a double quote"},
-        TBadRow{"Control", "5,\"O\tslo\",", "the value of \"City\" holds a control character"},
-        TBadRow{"CounterNotANumber", "5,Oslo,x1", "the counter \"Serial\" starts at \"x1\""}),
+    ::testing::Values(TBadRow{"MissingField", "5,Oslo", "has 2 field(s) where the header names 3"},
+                      TBadRow{"ExtraField", "5,Oslo,,x", "has 4 field(s)"},
+                      TBadRow{"TooLong", "1234567,Oslo,",
+                              "column \"Order\": the value of \"Order\" has 7 "
+                              "characters; the variable takes at most 6"},
+                      TBadRow{"LineBreak", "5,\"Os\nlo\",",
+                              "column \"City\": the value of \"City\" holds a line break"},
+                      TBadRow{"Control", "5,\"O\tslo\",",
+                              "column \"City\": the value of \"City\" holds a control character"},
+                      TBadRow{"CounterNotANumber", "5,Oslo,x1",
+                              "column \"Serial\": the counter \"Serial\" starts at \"x1\""}),
     [](const ::testing::TestParamInfo<TBadRow>& info) { return info.param.name; });
+
+TEST(BatchPlanTest, ACounterWithoutAStartIsRefusedAndNamed) {
+  auto label = Read(kLabel);
+  const std::string error =
+      ErrorOf([&] { PlanBatch(*label, Csv("Order,City\n1,Oslo\n"), {}, false); });
+  EXPECT_NE(error.find("The counter(s) \"Serial\" have no start value; nothing was printed"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("--start NAME=VALUE"), std::string::npos);
+  TBatchSettings settings;
+  settings.CounterStarts = {{"Serial", 1041}};
+  const TBatchPlan plan = PlanBatch(*label, Csv("Order,City\n1,Oslo\n2,Riga\n"), settings);
+  EXPECT_EQ(plan.Rows[1].Counters.at(0), 1046);
+  EXPECT_EQ(plan.Counters.at(0).Next, 1051);
+  EXPECT_NE(
+      BatchSummary(plan, {2, 2, 0, 0, false, false}).find("next counter value(s): Serial 1051"),
+      std::string::npos);
+}
+
+TEST(BatchPlanTest, EmptyRowsAreLeftOutCountedAndUseNoSerialNumber) {
+  auto label = Read(kLabel);
+  TBatchSettings settings;
+  settings.CounterStarts = {{"Serial", 1}};
+  const TBatchPlan plan =
+      PlanBatch(*label, Csv("Order,City,Serial\n1,Oslo,\n,,\n2,Riga,\n,,\n , ,\n"), settings);
+  ASSERT_EQ(plan.Rows.size(), 2u);
+  EXPECT_EQ(plan.Rows[1].Row, 3u);
+  EXPECT_EQ(plan.Rows[1].Counters.at(0), 6);
+  EXPECT_EQ(plan.EmptyRows, 3u);
+  EXPECT_NE(BatchSummary(plan, {2, 2, 0, 0, false, false}).find("3 empty row(s) left out"),
+            std::string::npos);
+}
+
+TEST(BatchPlanTest, AResumeGivesEveryCounterItsFullRunValue) {
+  auto label = Read(kLabel);
+  const std::string csv = "Order,City,Serial\n1,A,\n2,B,\n3,C,500\n4,D,\n,,\n5,E,\n";
+  TBatchSettings settings;
+  settings.CounterStarts = {{"Serial", 10}};
+  settings.Copies = 2;
+  const TBatchPlan full = PlanBatch(*label, Csv(csv), settings);
+  for (size_t from = 1; from <= 6; ++from) {
+    SCOPED_TRACE(from);
+    settings.FromRow = from;
+    const TBatchPlan resumed = PlanBatch(*label, Csv(csv), settings);
+    std::vector<TBatchRow> expected;
+    for (const TBatchRow& row : full.Rows) {
+      if (row.Row >= from) expected.push_back(row);
+    }
+    ASSERT_EQ(resumed.Rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(resumed.Rows[i].Row, expected[i].Row);
+      EXPECT_EQ(resumed.Rows[i].Counters, expected[i].Counters);
+      EXPECT_EQ(resumed.Rows[i].Variables, expected[i].Variables);
+    }
+    EXPECT_EQ(resumed.Counters.at(0).Next, full.Counters.at(0).Next);
+  }
+  EXPECT_EQ(full.Rows[3].Counters.at(0), 510);  // 500, then two label sets of +5
+}
+
+// Barcode data is checked per kind once the row fills it.
+const std::vector<std::string> kCodes = {"FS\"CODES\"",
+                                         "V00,13,N,\"Ean\"",
+                                         "V01,08,N,\"Part\"",
+                                         "D9",
+                                         "I1",
+                                         "ZT",
+                                         "Q200,24",
+                                         "R0,0",
+                                         "B16,16,0,E30,2,4,40,B,V00",
+                                         "B120,96,0,3,2,5,40,B,V01",
+                                         "FE"};
+
+struct TBadCode {
+  const char* name;
+  std::string row;
+  std::string message;
+};
+
+class BadCodes : public ::testing::TestWithParam<TBadCode> {};
+
+TEST_P(BadCodes, AreFoundInTheirRowBeforeAnythingPrintsOrSkipped) {
+  auto label = Read(kCodes);
+  const std::string csv =
+      "Ean,Part\n4006381333931,AB-1\n400638133393,CD 2\n" + GetParam().row + "\n";
+  const std::string error = ErrorOf([&] { PlanBatch(*label, Csv(csv), {}, false); });
+  EXPECT_NE(error.find("row 3 (line 4): label line"), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+  const TBatchPlan plan = PlanBatch(*label, Csv(csv), {}, true);
+  EXPECT_EQ(plan.Rows.size(), 2u);
+  EXPECT_EQ(plan.Skipped.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadCodes,
+    ::testing::Values(TBadCode{"EanCheckDigit", "4006381333932,AB-1", "check digit"},
+                      TBadCode{"EanLetters", "40063813339X,AB-1", "digits"},
+                      TBadCode{"Code39Underscore", "4006381333931,AB_1", "Code 39"},
+                      TBadCode{"Code39Cyrillic", "4006381333931,\xD0\x90\xD0\x91", "Code 39"},
+                      TBadCode{"TooWide", "4006381333931,WWWWWWWW", "beyond the print head"}),
+    [](const ::testing::TestParamInfo<TBadCode>& info) { return info.param.name; });
 
 TEST(BatchLabelTest, ValuesGoInPlaceAsThePrinterWouldFillThem) {
   auto label = Read(kLabel);
@@ -163,7 +269,10 @@ TEST(BatchLabelTest, ValuesGoInPlaceAsThePrinterWouldFillThem) {
 
 TEST(BatchLabelTest, TheJobStreamStepsCountersPerLabelSet) {
   auto label = Read(kLabel);
-  const TBatchPlan plan = PlanBatch(*label, Csv("Order,City,Serial\n1,A,\n2,B,90\n"), {}, false);
+  TBatchSettings settings;
+  settings.Copies = 2;
+  settings.CounterStarts = {{"Serial", 1}};
+  const TBatchPlan plan = PlanBatch(*label, Csv("Order,City,Serial\n1,A,\n2,B,90\n"), settings);
   const std::string job = BatchJobBytes(TBatchLabel(*label, false), plan, {2, 3});
   // Two rows of two label sets each, counters 1, 6, then 90, 95; three copies each.
   size_t prints = 0;
@@ -212,7 +321,10 @@ TEST_F(BatchPrinterTest, EveryRowPrintsItsValuesAndCountersGoOn) {
     csv += std::to_string(r * 37) + (r % 3 ? ",\"City, " : ",\"\xD0\x9E\xD1\x81\xD0\xBB\xD0\xBE ") +
            std::to_string(r) + "\"," + (r == 10 ? "500" : "") + "\n";
   }
-  const TBatchPlan plan = PlanBatch(*label, Csv(csv), {}, false);
+  TBatchSettings settings;
+  settings.Copies = 2;
+  settings.CounterStarts = {{"Serial", 1}};
+  const TBatchPlan plan = PlanBatch(*label, Csv(csv), settings);
   std::vector<size_t> progress;
   const TBatchResult result = PrintBatch(
       link, *label, plan, {2, 1}, [&](const TBatchProgress& p) { progress.push_back(p.RowsDone); },
@@ -220,6 +332,10 @@ TEST_F(BatchPrinterTest, EveryRowPrintsItsValuesAndCountersGoOn) {
 
   EXPECT_FALSE(result.Stopped);
   EXPECT_EQ(result.Labels, 2u * kRows);
+  // Two label sets with a counter: one print per row, the printer stepping the counter.
+  size_t prints = 0;
+  for (const std::string& command : Commands()) prints += command == "P2,1";
+  EXPECT_EQ(prints, static_cast<size_t>(kRows));
   EXPECT_EQ(progress.size(), static_cast<size_t>(kRows));
   const std::vector<std::string> printed = printer_->PrintedFiles();
   ASSERT_EQ(printed.size(), 2u * kRows);
@@ -236,11 +352,49 @@ TEST_F(BatchPrinterTest, EveryRowPrintsItsValuesAndCountersGoOn) {
   }
 }
 
+TEST_F(BatchPrinterTest, AnInchSignPrintsThroughThePrintersOwnPrompt) {
+  TCPrinter& link = Start();
+  auto label = Read(kLabel);
+  const TBatchPlan plan =
+      PlanBatch(*label, Csv("Order,City,Serial\n7,\"Pipe 3/4\"\"\",12\n8,Riga,\n"), {}, false);
+  PrintBatch(link, *label, plan, {1, 1}, nullptr, nullptr);
+  const std::vector<std::string> printed = printer_->PrintedFiles();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_TRUE(LoadPng(printed[0]) == Prompted(kLabel, "7", "Pipe 3/4\"", 12));
+  EXPECT_TRUE(LoadPng(printed[1]) == Prompted(kLabel, "8", "Riga", 17));
+}
+
+TEST_F(BatchPrinterTest, ResumingAfterAStopPrintsTheRestOnceWithTheirCounters) {
+  auto label = Read(kLabel);
+  const std::string csv = "Order,City,Serial\n1,A,\n2,B,\n3,C,\n4,D,\n5,E,\n";
+  TBatchSettings settings;
+  settings.CounterStarts = {{"Serial", 40}};
+  TCPrinter& link = Start();
+  const TBatchPlan plan = PlanBatch(*label, Csv(csv), settings);
+  int asked = 0;
+  const TBatchResult first =
+      PrintBatch(link, *label, plan, {1, 1}, nullptr, [&] { return ++asked == 2; });
+  ASSERT_TRUE(first.Stopped);
+  EXPECT_EQ(BatchSummary(plan, first), "rows 1\u20132 printed; rows 3\u20135 not printed");
+  settings.FromRow = ResumeRow(plan, first);
+  const TBatchPlan rest = PlanBatch(*label, Csv(csv), settings);
+  PrintBatch(link, *label, rest, {1, 1}, nullptr, nullptr);
+
+  const std::vector<std::string> printed = printer_->PrintedFiles();
+  ASSERT_EQ(printed.size(), 5u);
+  const char* cities[] = {"A", "B", "C", "D", "E"};
+  for (int r = 0; r < 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_TRUE(LoadPng(printed[static_cast<size_t>(r)]) ==
+                Prompted(kLabel, std::to_string(r + 1), cities[r], 40 + 5 * r));
+  }
+}
+
 TEST_F(BatchPrinterTest, AStopRequestEndsAfterTheCurrentLabel) {
   TCPrinter& link = Start();
   auto label = Read(kLabel);
   const TBatchPlan plan =
-      PlanBatch(*label, Csv("Order,City,Serial\n1,A,\n2,B,\n3,C,\n4,D,\n"), {}, false);
+      PlanBatch(*label, Csv("Order,City,Serial\n1,A,1\n2,B,\n3,C,\n4,D,\n"), {}, false);
   int asked = 0;
   const TBatchResult result =
       PrintBatch(link, *label, plan, {1, 2}, nullptr, [&] { return ++asked == 2; });
@@ -253,7 +407,7 @@ TEST_F(BatchPrinterTest, AStopRequestEndsAfterTheCurrentLabel) {
 TEST_F(BatchPrinterTest, ARefusedLineStopsBeforeItsLabelAndSaysWhere) {
   TCPrinter& link = Start("B16");
   auto label = Read(kLabel);
-  const TBatchPlan plan = PlanBatch(*label, Csv("Order,City,Serial\n1,A,\n2,B,\n"), {}, false);
+  const TBatchPlan plan = PlanBatch(*label, Csv("Order,City,Serial\n1,A,1\n2,B,\n"), {}, false);
   const std::string error = ErrorOf([&] {
     PrintBatch(link, *label, plan, {1, 1}, nullptr, nullptr);
   });

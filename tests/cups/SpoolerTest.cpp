@@ -125,7 +125,9 @@ TEST_F(Filter, RefusedJobsSayWhyAndPrintNothing) {
     const TRun run = RunFilter(c.copies, c.options, c.job, c.env);
     EXPECT_EQ(run.status, 1) << c.name;
     // Nothing goes out but, for a data job, the question for the stored form.
-    EXPECT_TRUE(Out().empty() || Out() == "FI\"ITEM\"\r\n\r\n") << c.name << ": " << Out();
+    // The empty line first brings a printer left in its questions back to its prompt.
+    EXPECT_TRUE(Out().empty() || Out() == "\r\n" || Out() == "\r\nFI\"ITEM\"\r\n\r\n")
+        << c.name << ": " << Out();
     // One error line, the last, saying what to do; the exchange log may come before it.
     const std::string out = run.output;
     const size_t error = out.find("ERROR: ");
