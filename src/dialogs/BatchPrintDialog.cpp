@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +32,7 @@
 #include "model/Variables.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
+#include "platform/SettingsStore.h"
 #include "qtsupport/Cp1251.h"
 #include "qtsupport/PrinterJob.h"
 
@@ -56,12 +58,7 @@ QImage View(const TBitmap& bitmap) {
 // here, so their lines are left out of the picture.
 QImage RenderRow(const TTemplate& label, const TBatchPlan& plan, size_t index) {
   const TBatchLabel batch(label, false);
-  std::map<int32_t, int64_t> counters = batch.FirstCounters();
-  for (size_t i = 0; i < index; ++i) {
-    for (const auto& [number, first] : plan.Rows[i].CounterStarts) counters[number] = first;
-    batch.Step(counters);
-  }
-  for (const auto& [number, first] : plan.Rows[index].CounterStarts) counters[number] = first;
+  const std::map<int32_t, int64_t>& counters = plan.Rows[index].Counters;
   std::vector<std::string> lines;
   std::string date_format = "TDDD-ME-Y2", time_format = "TTH-M-S";
   for (const std::string& line : batch.Lines(plan.Rows[index], counters)) {
@@ -79,7 +76,14 @@ QImage RenderRow(const TTemplate& label, const TBatchPlan& plan, size_t index) {
   return View(TLabelRenderer(no_graphics).Render(lines, now));
 }
 
+// The settings key of a form's counters.
+std::string CounterKeyOf(const TTemplate& label) {
+  return std::string(TfBatchPrint::kCounterKey) + "\\" + label.Settings.Name;
+}
+
 }  // namespace
+
+const char* const TfBatchPrint::kCounterKey = "Software\\NORVIK\\RUREREZERORO\\Counters";
 
 TfBatchPrint::TfBatchPrint(const TTemplate& label, TPrintCounts counts, QWidget* parent)
     : QDialog(parent), counts_(counts) {
@@ -127,6 +131,26 @@ TfBatchPrint::TfBatchPrint(const TTemplate& label, TPrintCounts counts, QWidget*
   for (int i = 0; i < counters.Count(); ++i) add_target(counters.Items(i), true);
   if (cbColumns.empty())
     mapping_form->addRow(new QLabel("The template has no variables.", mapping));
+  // A counter starts where the last batch of this form left it, unless the user says
+  // otherwise: starting at 1 every time would repeat serial numbers.
+  std::optional<TSettingsKey> remembered;
+  try {
+    remembered = TSettingsKey::Open(TSettingsRoot::User, CounterKeyOf(label_), false);
+  } catch (const ETessera&) {
+    // An unreadable store proposes 1; the user sees and can change it.
+  }
+  for (int i = 0; i < counters.Count(); ++i) {
+    auto* start = new QSpinBox(mapping);
+    start->setObjectName(QString("sbStart%1").arg(i));
+    start->setRange(-2147483647, 2147483647);
+    int32_t next = 1;
+    if (remembered) remembered->ReadInteger(counters.Items(i).Name, next);
+    start->setValue(next);
+    start->setAccessibleName(Trimmed(counters.Items(i).Name) + " starts at");
+    sbStarts.push_back(start);
+    mapping_form->addRow(Trimmed(counters.Items(i).Name) + " starts at", start);
+    connect(start, &QSpinBox::valueChanged, this, [this] { UpdatePreview(); });
+  }
 
   lPreview = new QLabel(this);
   lPreview->setObjectName("lPreview");
@@ -141,6 +165,19 @@ TfBatchPrint::TfBatchPrint(const TTemplate& label, TPrintCounts counts, QWidget*
 
   cbSkipBad = new QCheckBox("&Skip rows that cannot print", this);
   cbSkipBad->setObjectName("cbSkipBad");
+  sbFromRow = new QSpinBox(this);
+  sbFromRow->setObjectName("sbFromRow");
+  sbFromRow->setRange(1, 1);
+  sbFromRow->setAccessibleName("Start at row");
+  auto* from_label = new QLabel("Start at &row", this);
+  from_label->setBuddy(sbFromRow);
+  auto* from_row = new QHBoxLayout;
+  from_row->addWidget(from_label);
+  from_row->addWidget(sbFromRow);
+  from_row->addStretch(1);
+  bResume = new QPushButton(this);
+  bResume->setObjectName("bResume");
+  bResume->setVisible(false);
   pbProgress = new QProgressBar(this);
   pbProgress->setObjectName("pbProgress");
   pbProgress->setValue(0);
@@ -178,17 +215,26 @@ TfBatchPrint::TfBatchPrint(const TTemplate& label, TPrintCounts counts, QWidget*
   });
   connect(bCancel, &QPushButton::clicked, this,
           [] { TPrinterActivity::Instance().RequestCancel(); });
+  connect(bResume, &QPushButton::clicked, this, [this] {
+    if (resume_row_ == 0) return;
+    sbFromRow->setValue(static_cast<int>(resume_row_));
+    std::vector<int> rows;
+    for (int r = 0; r < tRows->rowCount(); ++r) rows.push_back(r);
+    PrintRows(rows);
+  });
   connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* left = new QVBoxLayout;
   left->addWidget(tRows, 1);
   left->addWidget(mapping);
   left->addWidget(cbSkipBad);
+  left->addLayout(from_row);
   auto* middle = new QHBoxLayout;
   middle->addLayout(left, 1);
   middle->addWidget(preview_group, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(pbProgress, 1);
+  buttons->addWidget(bResume);
   buttons->addWidget(bPrintAll);
   buttons->addWidget(bPrintSelected);
   buttons->addWidget(bCancel);
@@ -250,6 +296,10 @@ bool TfBatchPrint::LoadDataFile(const QString& path) {
     const int same = static_cast<int>(headers.indexOf(Trimmed(targets_[t])));
     combo->setCurrentIndex(same >= 0 ? same + 1 : 0);
   }
+  sbFromRow->setRange(1, std::max(1, static_cast<int>(table_.Rows.size())));
+  sbFromRow->setValue(1);
+  resume_row_ = 0;
+  bResume->setVisible(false);
   if (!table_.Rows.empty()) tRows->selectRow(0);
   UpdatePreview();
   UpdateButtons();
@@ -278,7 +328,10 @@ void TfBatchPrint::UpdatePreview() {
   const size_t row =
       static_cast<size_t>(tRows->currentRow() >= 0 ? tRows->currentRow() : selected.front()->row());
   try {
-    const TBatchPlan plan = PlanBatch(label_, table_, Mapping(), true);
+    TBatchSettings settings = Settings();
+    settings.SkipBadRows = true;
+    settings.FromRow = 1;
+    const TBatchPlan plan = PlanBatch(label_, table_, settings);
     for (size_t i = 0; i < plan.Rows.size(); ++i) {
       if (plan.Rows[i].Row != row + 1) continue;
       preview_ = RenderRow(label_, plan, i);
@@ -297,6 +350,39 @@ void TfBatchPrint::UpdatePreview() {
   }
 }
 
+TBatchSettings TfBatchPrint::Settings() const {
+  TBatchSettings settings;
+  settings.Map = Mapping();
+  settings.SkipBadRows = cbSkipBad->isChecked();
+  settings.FromRow = static_cast<size_t>(sbFromRow->value());
+  settings.Copies = counts_.Copies;
+  const TCounterList& counters = label_.Settings.Counters;
+  for (int i = 0; i < counters.Count() && static_cast<size_t>(i) < sbStarts.size(); ++i) {
+    settings.CounterStarts.emplace_back(counters.Items(i).Name,
+                                        sbStarts[static_cast<size_t>(i)]->value());
+  }
+  return settings;
+}
+
+void TfBatchPrint::RememberCounters(const TBatchPlan& plan, const TBatchResult& result) {
+  // Only a batch that printed every row knows where its counters went on to for certain.
+  if (plan.Counters.empty() || result.RowsDone != plan.Rows.size() || result.NextMayHavePrinted)
+    return;
+  try {
+    auto key = TSettingsKey::Open(TSettingsRoot::User, CounterKeyOf(label_), true);
+    for (const TBatchCounter& counter : plan.Counters) {
+      key->WriteInteger(counter.Name, static_cast<int32_t>(counter.Next));
+    }
+  } catch (const ETessera& e) {
+    Host().ShowError(std::string("The counters' next values were not remembered: ") + e.what());
+  }
+  const TCounterList& counters = label_.Settings.Counters;
+  for (size_t i = 0; i < plan.Counters.size() && i < sbStarts.size(); ++i) {
+    if (static_cast<int>(i) < counters.Count())
+      sbStarts[i]->setValue(static_cast<int>(plan.Counters[i].Next));
+  }
+}
+
 void TfBatchPrint::UpdateButtons() {
   const bool rows = !table_.Rows.empty();
   bData->setEnabled(!printing_);
@@ -306,6 +392,9 @@ void TfBatchPrint::UpdateButtons() {
   bCancel->setEnabled(printing_);
   bClose->setEnabled(!printing_);
   for (QComboBox* combo : cbColumns) combo->setEnabled(!printing_);
+  for (QSpinBox* start : sbStarts) start->setEnabled(!printing_);
+  sbFromRow->setEnabled(!printing_ && rows);
+  bResume->setEnabled(!printing_ && resume_row_ > 0);
 }
 
 void TfBatchPrint::ShowStatus(const QString& text) {
@@ -316,10 +405,16 @@ size_t TfBatchPrint::PrintRows(const std::vector<int>& rows) {
   if (printing_ || rows.empty()) return 0;
   TBatchPlan plan;
   try {
-    const TBatchPlan all = PlanBatch(label_, table_, Mapping(), true);
+    TBatchSettings settings = Settings();
+    settings.SkipBadRows = true;
+    const TBatchPlan all = PlanBatch(label_, table_, settings);
     std::set<size_t> wanted;
     for (int r : rows) wanted.insert(static_cast<size_t>(r) + 1);
     plan.TotalRows = all.TotalRows;
+    plan.FromRow = all.FromRow;
+    plan.Copies = all.Copies;
+    plan.EmptyRows = all.EmptyRows;
+    plan.Counters = all.Counters;
     for (const TBatchRow& row : all.Rows) {
       if (wanted.count(row.Row)) plan.Rows.push_back(row);
     }
@@ -351,41 +446,66 @@ size_t TfBatchPrint::PrintRows(const std::vector<int>& rows) {
   pbProgress->setValue(0);
   ShowStatus(QString("Printing %1 row(s)...").arg(plan.Rows.size()));
   TBatchProgress last;
-  bool stopped = false;
+  TBatchResult done;
+  bool failed_with_result = false;
   const TJobResult result = RunPrinterJob("Printing from the data file", this, [&] {
-    const TBatchResult done = PrintBatch(
-        CPrinter(), label_, plan, counts_,
-        [&](const TBatchProgress& p) {
-          last = p;
-          pbProgress->setValue(static_cast<int>(p.RowsDone));
-          ShowStatus(QString("Row %1 of %2, %3 label(s) printed.")
-                         .arg(p.RowsDone)
-                         .arg(p.RowsTotal)
-                         .arg(p.Labels));
-          QCoreApplication::processEvents();
-        },
-        [] { return TPrinterActivity::Instance().CancelRequested(); });
-    stopped = done.Stopped;
+    try {
+      done = PrintBatch(
+          CPrinter(), label_, plan, counts_,
+          [&](const TBatchProgress& p) {
+            last = p;
+            pbProgress->setValue(static_cast<int>(p.RowsDone));
+            ShowStatus(QString("Row %1 of %2, %3 label(s) printed.")
+                           .arg(p.RowsDone)
+                           .arg(p.RowsTotal)
+                           .arg(p.Labels));
+            QCoreApplication::processEvents();
+          },
+          [] { return TPrinterActivity::Instance().CancelRequested(); });
+    } catch (const EBatchFailed& e) {
+      done = e.Result;
+      failed_with_result = true;
+      throw;
+    }
   });
   printing_ = false;
-  UpdateButtons();
   QString text;
-  if (result == TJobResult::Done && !stopped) {
-    text = QString("Printed %1 label(s) from %2 row(s)").arg(last.Labels).arg(last.RowsDone);
-    if (!plan.Skipped.empty()) text += QString("; %1 row(s) skipped").arg(plan.Skipped.size());
-    text += ".";
-  } else if (result == TJobResult::Busy) {
+  resume_row_ = 0;
+  if (result == TJobResult::Busy) {
     text = "The printer is busy with another command; try again when it is done.";
   } else {
-    text = QString("%1: %2 label(s) from %3 of %4 row(s) were printed.")
-               .arg(result == TJobResult::Failed ? "Printing failed" : "Printing cancelled")
-               .arg(last.Labels)
-               .arg(last.RowsDone)
-               .arg(plan.Rows.size());
+    if (result != TJobResult::Done && !failed_with_result) {
+      // Failed before the plan started, or cancelled at a question: nothing of it is known
+      // to have printed beyond the progress.
+      done.RowsDone = last.RowsDone;
+      done.Labels = last.Labels;
+    }
+    const std::string summary = BatchSummary(plan, done);
+    if (result == TJobResult::Done && !done.Stopped) {
+      text =
+          QString("Printed %1 label(s): %2.").arg(done.Labels).arg(QString::fromStdString(summary));
+      RememberCounters(plan, done);
+    } else {
+      resume_row_ = ResumeRow(plan, done);
+      const bool uncertain = done.NextMayHavePrinted;
+      text = QString("%1: %2. ")
+                 .arg(result == TJobResult::Failed ? "Printing failed" : "Printing stopped")
+                 .arg(QString::fromStdString(summary));
+      text += uncertain
+                  ? QString(
+                        "If row %1 printed, resume from row %2; if not, press \"Resume "
+                        "from row %1\".")
+                        .arg(resume_row_)
+                        .arg(resume_row_ + 1)
+                  : QString("Press \"Resume from row %1\" to print the rest.").arg(resume_row_);
+      bResume->setText(QString("Resume from row %1").arg(resume_row_));
+    }
   }
+  bResume->setVisible(resume_row_ > 0);
+  UpdateButtons();
   ShowStatus(text);
   Host().SetStatus(1, text.toStdString());
-  return last.Labels;
+  return done.Labels;
 }
 
 void TfBatchPrint::reject() {

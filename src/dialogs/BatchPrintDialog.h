@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -44,6 +45,11 @@ class TfBatchPrint : public QDialog {
   const QImage& Preview() const { return preview_; }
   // The mapping as chosen: column -> variable or counter.
   TColumnMap Mapping() const;
+  // Mapping, counter starts, first row and copies as the dialog has them.
+  TBatchSettings Settings() const;
+
+  // Where each counter of a form went on to after its last batch (the settings store).
+  static const char* const kCounterKey;
 
   QPushButton* bData;                 // "Data file..."
   QComboBox* cbEncoding;              // UTF-8 or Windows-1251
@@ -52,6 +58,9 @@ class TfBatchPrint : public QDialog {
   std::vector<QComboBox*> cbColumns;  // the column of each variable, then each counter
   QLabel* lPreview;                   // the picture of the selected row's label
   QCheckBox* cbSkipBad;               // leave out rows that cannot print
+  std::vector<QSpinBox*> sbStarts;    // each counter's value on the file's first label
+  QSpinBox* sbFromRow;                // the first data row to print
+  QPushButton* bResume;               // "Resume from row N" after a stop
   QPushButton* bPrintAll;
   QPushButton* bPrintSelected;
   QPushButton* bCancel;  // stops after the label being printed
@@ -67,6 +76,8 @@ class TfBatchPrint : public QDialog {
   void UpdatePreview();
   void UpdateButtons();
   void ShowStatus(const QString& text);
+  // Remembers each counter's next value, so the next batch of the form proposes it.
+  void RememberCounters(const TBatchPlan& plan, const TBatchResult& result);
 
   TTemplate label_;
   TPrintCounts counts_;
@@ -75,6 +86,7 @@ class TfBatchPrint : public QDialog {
   std::vector<std::string> targets_;  // variable and counter names, as the combos list them
   QImage preview_;
   bool printing_ = false;
+  size_t resume_row_ = 0;  // 0: nothing to resume
 };
 
 // Opens the dialog for the template (modal) with the counts of the print dialog.

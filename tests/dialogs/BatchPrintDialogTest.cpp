@@ -113,7 +113,7 @@ TEST_F(BatchPrintDialogTest, PrintsTheChosenRowsAsPreviewed) {
     EXPECT_EQ(View(LoadPng(printed[i])), previews[i]) << "label " << i;
   }
   EXPECT_EQ(dialog.pbProgress->value(), 3);
-  EXPECT_TRUE(dialog.lStatus->text().startsWith("Printed 3 label(s) from 3 row(s)"))
+  EXPECT_TRUE(dialog.lStatus->text().startsWith("Printed 3 label(s): rows 1\u20132, 4 printed"))
       << dialog.lStatus->text().toStdString();
   EXPECT_TRUE(host_.errors.empty());
   EXPECT_TRUE(dialog.bPrintAll->isEnabled());
@@ -136,7 +136,7 @@ TEST_F(BatchPrintDialogTest, ABadRowStopsThePrintBeforeAnyLabelUnlessSkipped) {
   dialog.cbSkipBad->setChecked(true);
   EXPECT_EQ(dialog.PrintRows({0, 1, 2}), 2u);
   EXPECT_EQ(printer_->PrintedFiles().size(), 3u);
-  EXPECT_TRUE(dialog.lStatus->text().contains("1 row(s) skipped"));
+  EXPECT_TRUE(dialog.lStatus->text().contains("1 bad row(s) skipped"));
 }
 
 TEST_F(BatchPrintDialogTest, CancelStopsAfterTheLabelBeingPrinted) {
@@ -150,9 +150,36 @@ TEST_F(BatchPrintDialogTest, CancelStopsAfterTheLabelBeingPrinted) {
   });
   dialog.bPrintAll->click();
   EXPECT_EQ(printer_->PrintedFiles().size(), 1u);
-  EXPECT_TRUE(dialog.lStatus->text().contains("cancelled: 1 label(s) from 1 of 4 row(s)"))
+  EXPECT_TRUE(dialog.lStatus->text().contains(
+      "Printing stopped: row 1 printed; rows 2\u20134 not printed. Press \"Resume from row 2\""))
       << dialog.lStatus->text().toStdString();
   EXPECT_TRUE(host_.errors.empty());
+  // Resuming prints the rest once each.
+  ASSERT_TRUE(dialog.bResume->isVisibleTo(&dialog));
+  EXPECT_EQ(dialog.bResume->text(), "Resume from row 2");
+  dialog.bResume->click();
+  EXPECT_EQ(printer_->PrintedFiles().size(), 4u);
+  EXPECT_FALSE(dialog.bResume->isVisibleTo(&dialog));
+}
+
+TEST_F(BatchPrintDialogTest, ACounterStartsWhereTheFormsLastBatchLeftIt) {
+  TTemplate label;
+  label.LoadFromText(
+      "FS\"SER\"\r\nV00,10,N ,\"Article\"\r\nC00,05,R0,+1,\"Serial\"\r\nQ120,24\r\n"
+      "A10,10,0,2,1,1,N,V00\r\nA10,50,0,2,1,1,N,C00\r\nFE\r\n");
+  {
+    TfBatchPrint dialog(label, {1, 1});
+    ASSERT_EQ(dialog.sbStarts.size(), 1u);
+    EXPECT_EQ(dialog.sbStarts[0]->value(), 1);
+    dialog.sbStarts[0]->setValue(500);
+    ASSERT_TRUE(dialog.LoadDataFile(WriteCsv("Article\nA\nB\nC\n")));
+    EXPECT_EQ(dialog.PrintRows({0, 1, 2}), 3u);
+    EXPECT_TRUE(dialog.lStatus->text().contains("next counter value(s): Serial 503"))
+        << dialog.lStatus->text().toStdString();
+  }
+  // The next batch of the same form proposes where this one ended.
+  TfBatchPrint again(label, {1, 1});
+  EXPECT_EQ(again.sbStarts[0]->value(), 503);
 }
 
 TEST_F(BatchPrintDialogTest, AFileThatDoesNotReadSaysWhere) {
