@@ -50,14 +50,15 @@ PRINTER_PID=$!
 for _ in $(seq 50); do [ -e "$WORK/rk31" ] && break; sleep 0.1; done
 LINK="--device $WORK/rk31 --speed $SPEED"
 MAP="Адрес=Адрес доставки"
+START="Номер отправления=1"
 
-"$BIN/tessera-cli" print "$TEMPLATE" --data "$WORK/rows.csv" --map "$MAP" --emit "$WORK/job.bin" 2>/dev/null
+"$BIN/tessera-cli" print "$TEMPLATE" --data "$WORK/rows.csv" --map "$MAP" --start "$START" --emit "$WORK/job.bin" 2>/dev/null
 JOB_BYTES=$(wc -c <"$WORK/job.bin")
 
 now() { date +%s.%N; }
 T0=$(now)
 # shellcheck disable=SC2086
-"$BIN/tessera-cli" print "$TEMPLATE" --data "$WORK/rows.csv" --map "$MAP" $LINK 2>"$WORK/progress.log"
+"$BIN/tessera-cli" print "$TEMPLATE" --data "$WORK/rows.csv" --map "$MAP" --start "$START" $LINK 2>"$WORK/progress.log"
 T1=$(now)
 PRINTED=$(ls "$WORK/labels" | wc -l)
 
