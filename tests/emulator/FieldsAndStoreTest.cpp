@@ -1,4 +1,7 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "emulator/EmulatorSupport.h"
 #include "emulator/LabelFields.h"
 #include "emulator/PrinterClock.h"
+#include "emulator/PrinterInterpreter.h"
 #include "emulator/PrinterStore.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
@@ -270,6 +274,63 @@ TEST(StoreCleanupTest, LongFileNamesSave) {
   }
   // Only the written files remain: no temporary is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 5);
+  fs::remove_all(folder);
+}
+
+// A disk that fills up while a form is replaced keeps the old form, in the folder and in
+// the memory, and the answer says what the printer holds. (A file size limit stands in
+// for the full disk: the write fails part way, as it would.)
+TEST(StoreCleanupTest, FailedReplaceKeepsTheOldFormAndSaysSo) {
+  const fs::path folder = testing::TestFolderPath("tessera-store-full");
+  fs::remove_all(folder);
+  const std::string old_form = "FS\"SER\"\r\nQ240,24\r\nFE\r\n";
+  {
+    TPrinterStore store(folder.string(), 64);
+    ASSERT_TRUE(store.Put(TStoreKind::Form, "SER", old_form));
+  }
+  TPrinterStore store(folder.string(), 64);
+  TPrinterClock clock;
+  testing::TRecordingOutput output;
+  TPrinterInterpreter printer(store, clock, output);
+  const std::string long_line = "A8,16,0,2,1,1,N,\"" + std::string(200, 'x') + "\"";
+  rlimit kept{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = kept;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const struct {
+    const char* name;
+    const char* holds;
+  } cases[] = {{"SER", "the printer still holds its old form SER"},
+               {"NEW", "the printer holds no form NEW"}};
+  std::vector<std::string> answers;
+  for (const auto& c : cases) {
+    std::string answer;
+    for (const std::string& line :
+         {"FS\"" + std::string(c.name) + "\"", long_line, std::string("FE")}) {
+      answer = printer.Feed(line + "\r\n");
+    }
+    answers.push_back(answer);
+  }
+  setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, old_handler);
+  for (size_t i = 0; i < answers.size(); ++i) {
+    const std::string& answer = answers[i];
+    EXPECT_EQ(answer.rfind(std::string("FE\r\nERROR: form ") + cases[i].name + " not stored: ", 0),
+              0u)
+        << answer;
+    EXPECT_TRUE(answer.ends_with(std::string(cases[i].holds) + "\r\n>")) << answer;
+  }
+  ASSERT_NE(store.Find(TStoreKind::Form, "SER"), nullptr);
+  EXPECT_EQ(*store.Find(TStoreKind::Form, "SER"), old_form);
+  EXPECT_EQ(store.Find(TStoreKind::Form, "NEW"), nullptr);
+  TPrinterStore again(folder.string(), 64);
+  ASSERT_NE(again.Find(TStoreKind::Form, "SER"), nullptr);
+  EXPECT_EQ(*again.Find(TStoreKind::Form, "SER"), old_form);
+  EXPECT_EQ(again.List(TStoreKind::Form).size(), 1u);
+  // No temporary was left behind either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   fs::remove_all(folder);
 }
 
