@@ -97,21 +97,25 @@ TTcpBridge::~TTcpBridge() {
   Stop();
 }
 
-void TTcpBridge::Start() {
-  std::string host, port;
-  const size_t colon = listen_.rfind(':');
-  if (colon == std::string::npos) throw ETessera("--listen needs HOST:PORT, not '" + listen_ + "'");
-  host = listen_.substr(0, colon);
-  port = listen_.substr(colon + 1);
+void SplitListenAddress(const std::string& listen, std::string& host, std::string& port) {
+  const size_t colon = listen.rfind(':');
+  if (colon == std::string::npos) throw ETessera("--listen needs HOST:PORT, not '" + listen + "'");
+  host = listen.substr(0, colon);
+  port = listen.substr(colon + 1);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
   // A port number, never a service name: "http" would quietly mean 80, and a number past
   // 65535 would wrap round to another port.
   if (!AllDigits(port) || std::atoi(port.c_str()) > 65535) {
-    throw ETessera("--listen " + listen_ +
-                   ": the port must be a number from 1 to 65535 (or 0 for " +
-                   "a free one), for example 127.0.0.1:9100");
+    throw ETessera("--listen " + listen +
+                   ": the port must be a number from 1 to 65535 (or 0 for a free one), for "
+                   "example 127.0.0.1:9100");
   }
+}
+
+void TTcpBridge::Start() {
+  std::string host, port;
+  SplitListenAddress(listen_, host, port);
   if (!(options_.idle_seconds >= 0)) throw ETessera("The idle time-out cannot be negative");
   every_interface_ = host.empty();
   addrinfo hints{};

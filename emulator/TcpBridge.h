@@ -67,4 +67,8 @@ class TTcpBridge {
   std::thread thread_;
 };
 
+// Splits "HOST:PORT" ("[v6]:PORT") as the bridge reads it; raises ETessera for a missing
+// or non-numeric port or one above 65535, before anything is started.
+void SplitListenAddress(const std::string& listen, std::string& host, std::string& port);
+
 }  // namespace tessera

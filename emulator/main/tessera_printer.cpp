@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   try {
+    if (!listen.empty()) {
+      std::string host, port;
+      tessera::SplitListenAddress(listen, host, port);  // refused before anything starts
+    }
     tessera::TVirtualPrinter printer(options);
     printer.Start();
     std::printf("%s\n", printer.DevicePath().c_str());
