@@ -170,21 +170,39 @@ TEST_F(NetworkBridgeTest, SecondClientWaitsItsTurnOnlyWithTheQueue) {
 }
 
 // The spooler's socket backend sends the whole job, half-closes and reads what comes
-// back: every byte reaches the printer and the answers still come.
-TEST_F(NetworkBridgeTest, HalfClosedLongJobPrintsItsLabel) {
+// back: every byte reaches the printer and the answers still come. A client that closes
+// outright gets no answers, but what it sent is still printed.
+TEST_F(NetworkBridgeTest, JobsOfClientsThatStopSendingArePrinted) {
   options_.speed = 115200;  // 100 KB take about 9 s on this line
-  TTcpBridge& bridge = Started();
-  TClient client(bridge.Port());
-  ASSERT_TRUE(client.Connected());
-  const std::string picture(100 * 1024, '\x55');
-  client.SendAll("GM\"BIG\"," + std::to_string(picture.size()) + "\r\n" + picture +
-                 "N\r\nA8,16,0,2,1,1,N,\"Hi\"\r\nP\r\n");
-  client.HalfClose();
-  bool closed = false;
-  const std::string answers = client.ReadUntil("", milliseconds(30000), &closed);
-  EXPECT_TRUE(closed);  // the bridge ends the connection once the printer is quiet
-  EXPECT_TRUE(answers.ends_with("P\r\n\r\n>")) << answers;
-  EXPECT_EQ(printer_->PrintedFiles().size(), 1u);
+  const struct {
+    size_t picture_bytes;
+    bool half_close;
+  } cases[] = {{100 * 1024, true}, {8 * 1024, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.half_close ? "half-close" : "close");
+    fs::remove_all(options_.output_dir);
+    TTcpBridge& bridge = Started();
+    TClient client(bridge.Port());
+    ASSERT_TRUE(client.Connected());
+    const std::string picture(c.picture_bytes, '\x55');
+    client.SendAll("GM\"BIG\"," + std::to_string(picture.size()) + "\r\n" + picture +
+                   "N\r\nA8,16,0,2,1,1,N,\"Hi\"\r\nP\r\n");
+    if (c.half_close) {
+      client.HalfClose();
+      bool closed = false;
+      const std::string answers = client.ReadUntil("", milliseconds(30000), &closed);
+      EXPECT_TRUE(closed);  // the bridge ends the connection once the printer is quiet
+      EXPECT_TRUE(answers.ends_with("P\r\n\r\n>")) << answers;
+    } else {
+      client.Close();
+    }
+    for (int i = 0; i < 300 && printer_->PrintedFiles().empty(); ++i) {
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_EQ(printer_->PrintedFiles().size(), 1u);
+    bridge_.reset();
+    printer_.reset();
+  }
 }
 
 // A client that sends as fast as it can is slowed to the line's pace: what the bridge and
