@@ -233,7 +233,7 @@ void TTcpBridge::Relay(int client, int terminal) {
   bool printer_gone = false;
   auto last_activity = TClock::now(), last_progress = last_activity;
   for (;;) {
-    const auto now = TClock::now();
+    auto now = TClock::now();
     // A client that has finished sending gets its bytes to the printer and its answers back;
     // the printer's silence, or a follower in the queue, then ends it.
     const bool drained = to_terminal.Empty() || printer_gone;
@@ -275,6 +275,7 @@ void TTcpBridge::Relay(int client, int terminal) {
       break;
     }
     if (p[3].revents) break;
+    now = TClock::now();  // what happened, happened after the wait
     size_t length = 0;
     // An error or hang-up is reported even for a side not asked about: take it now rather
     // than wake on it again and again. (A client's half-close is no error: its last bytes

@@ -233,7 +233,11 @@ TEST_F(NetworkBridgeTest, FloodingClientIsHeldBack) {
 TEST_F(NetworkBridgeTest, IdleClientIsClosedAndTheNextServed) {
   TTcpBridge& bridge = Started({.queue = true, .idle_seconds = 1});
   TClient idle(bridge.Port());
-  ASSERT_EQ(idle.Exchange("O"), "O\r\nNORVIK RK31 virtual printer\r\n>");
+  // Busy longer than the time-out in all, never idle that long: it stays.
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(idle.Exchange("O"), "O\r\nNORVIK RK31 virtual printer\r\n>") << i;
+    std::this_thread::sleep_for(milliseconds(600));
+  }
   TClient next(bridge.Port());
   next.SendAll("O\r\n");
   const auto start = steady_clock::now();
