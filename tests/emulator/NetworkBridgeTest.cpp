@@ -235,8 +235,8 @@ TEST_F(NetworkBridgeTest, IdleClientIsClosedAndTheNextServed) {
   TClient idle(bridge.Port());
   // Busy longer than the time-out in all, never idle that long: it stays.
   for (int i = 0; i < 4; ++i) {
+    if (i > 0) std::this_thread::sleep_for(milliseconds(600));
     ASSERT_EQ(idle.Exchange("O"), "O\r\nNORVIK RK31 virtual printer\r\n>") << i;
-    std::this_thread::sleep_for(milliseconds(600));
   }
   TClient next(bridge.Port());
   next.SendAll("O\r\n");
