@@ -3,8 +3,10 @@
 #include "emulator/TcpBridge.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -164,6 +166,32 @@ TEST_F(NetworkBridgeTest, SecondClientWaitsItsTurnOnlyWithTheQueue) {
     } else {
       EXPECT_EQ(bridge.Served(), 1);
     }
+    bridge_.reset();
+    printer_.reset();
+  }
+}
+
+// A local program holding the printer's line: a queued connection waits for it to let go,
+// an unqueued one is turned away.
+TEST_F(NetworkBridgeTest, LocalProgramOnTheLineKeepsTheQueueWaiting) {
+  for (bool queue : {true, false}) {
+    SCOPED_TRACE(queue ? "queue" : "no queue");
+    TTcpBridge& bridge = Started({.queue = queue});
+    int local = ::open(printer_->DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(local, 0);
+    ASSERT_EQ(::flock(local, LOCK_EX | LOCK_NB), 0);
+    TClient client(bridge.Port());
+    ASSERT_TRUE(client.Connected());
+    client.SendAll("O\r\n");
+    bool closed = false;
+    EXPECT_EQ(client.ReadUntil("\r\n>", milliseconds(800), &closed), "");
+    EXPECT_EQ(closed, !queue);
+    ::close(local);
+    if (queue) {
+      EXPECT_EQ(client.ReadUntil("\r\n>", milliseconds(5000)),
+                "O\r\nNORVIK RK31 virtual printer\r\n>");
+    }
+    EXPECT_EQ(bridge.Served(), queue ? 1 : 0);
     bridge_.reset();
     printer_.reset();
   }
