@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "emulator/PrinterFaults.h"
 
@@ -12,11 +13,19 @@ namespace tessera {
 
 // What the printer has still to send: appended at the back, consumed from the front
 // with an offset (erasing the front byte by byte is quadratic on long answers), with
-// the points where the line goes quiet as absolute byte positions.
+// the points where the line goes quiet as absolute byte positions. Pauses at one point
+// add up.
 class TOutputQueue {
  public:
   void Append(const TReply& reply) {
-    for (size_t at : reply.stalls) stalls_.push_back(appended_ + at);
+    for (const TPause& pause : reply.pauses) {
+      const uint64_t at = appended_ + pause.at;
+      if (!stalls_.empty() && stalls_.back().first == at) {
+        stalls_.back().second += pause.seconds;
+      } else {
+        stalls_.emplace_back(at, pause.seconds);
+      }
+    }
     bytes_ += reply.bytes;
     appended_ += reply.bytes.size();
   }
@@ -24,11 +33,12 @@ class TOutputQueue {
   const char* Data() const { return bytes_.data() + offset_; }
   // Bytes that may go before the next stall point.
   size_t UntilStall() const {
-    return stalls_.empty() ? Size() : static_cast<size_t>(stalls_.front() - Sent());
+    return stalls_.empty() ? Size() : static_cast<size_t>(stalls_.front().first - Sent());
   }
-  // True once, when the bytes before a stall point are all sent.
-  bool TakeStall() {
-    if (stalls_.empty() || stalls_.front() != Sent()) return false;
+  // Once, when the bytes before a pause point are all sent: true, with its seconds.
+  bool TakeStall(double& seconds) {
+    if (stalls_.empty() || stalls_.front().first != Sent()) return false;
+    seconds = stalls_.front().second;
     stalls_.pop_front();
     return true;
   }
@@ -48,7 +58,7 @@ class TOutputQueue {
   std::string bytes_;
   size_t offset_ = 0;
   uint64_t appended_ = 0;
-  std::deque<uint64_t> stalls_;
+  std::deque<std::pair<uint64_t, double>> stalls_;
 };
 
 }  // namespace tessera

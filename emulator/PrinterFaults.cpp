@@ -45,7 +45,8 @@ void TFaultyPrinter::Answer(TReply& reply, const std::string& bytes) {
   if (bytes.empty()) return;
   const int64_t stall = options_.stall_after;
   if (stall > 0 && answer_bytes_ < stall && answer_bytes_ + int64_t(bytes.size()) >= stall) {
-    reply.stalls.push_back(reply.bytes.size() + static_cast<size_t>(stall - answer_bytes_));
+    reply.pauses.push_back(
+        {reply.bytes.size() + static_cast<size_t>(stall - answer_bytes_), options_.stall_seconds});
   }
   answer_bytes_ += static_cast<int64_t>(bytes.size());
   reply.bytes += bytes;
@@ -82,10 +83,17 @@ TReply TFaultyPrinter::Receive(std::string_view bytes) {
     const bool line_end = piece.back() == '\n';
     line_start_ = line_end;
     switch (options_.mode) {
-      case TFaultMode::None:
+      case TFaultMode::None: {
+        const size_t base = reply.bytes.size();
         Answer(reply, interpreter_.Feed(piece));
+        for (const TPrintedLabels& print : interpreter_.TakePrints()) {
+          if (options_.print_seconds <= 0) continue;
+          reply.pauses.push_back(
+              {base + print.answer_at, options_.print_seconds * static_cast<double>(print.labels)});
+        }
         if (interpreter_.HungUp()) hung_up_ = true;
         break;
+      }
       case TFaultMode::Silent:
         break;
       case TFaultMode::EchoOnly:
@@ -105,6 +113,8 @@ TReply TFaultyPrinter::Receive(std::string_view bytes) {
     reply = TReply{};
     reply.hang_up = true;
   }
+  std::stable_sort(reply.pauses.begin(), reply.pauses.end(),
+                   [](const TPause& a, const TPause& b) { return a.at < b.at; });
   return reply;
 }
 

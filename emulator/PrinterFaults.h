@@ -34,12 +34,21 @@ struct TFaultOptions {
   double stall_seconds = 0;
   // Hangs up once this many bytes have been received. 0: never.
   int64_t hang_up_after = 0;
+  // Seconds one label takes to print: the answer to "P" waits for all its labels.
+  double print_seconds = 0;
+};
+
+// A point in the bytes to send before which the line is quiet for a while.
+struct TPause {
+  size_t at;
+  double seconds;
+  bool operator==(const TPause&) const = default;
 };
 
 struct TReply {
   std::string bytes;
-  // Offsets into bytes before which the sender pauses for the stall time.
-  std::vector<size_t> stalls;
+  // Where the sender pauses, in order of `at` (a stall, or labels being printed).
+  std::vector<TPause> pauses;
   // The printer has died: nothing more is sent, queued bytes included.
   bool hang_up = false;
 };

@@ -94,12 +94,14 @@ std::string TPrinterInterpreter::Feed(std::string_view bytes) {
         out += Trailed(Error(Format("line longer than %zu bytes", kMaxLine)));
       } else {
         std::string answer;
+        labels_this_line_ = 0;
         try {
           answer = HandleLine(line);
         } catch (const std::exception& error) {
           // Whatever went wrong inside, the printer answers and goes on reading.
           answer = Error(error.what());
         }
+        if (labels_this_line_ > 0) prints_.push_back({out.size(), labels_this_line_});
         out += Trailed(std::move(answer));
       }
     } else if (line_.size() < kMaxLine) {
@@ -108,6 +110,12 @@ std::string TPrinterInterpreter::Feed(std::string_view bytes) {
       line_overflow_ = true;
     }
   }
+  return out;
+}
+
+std::vector<TPrintedLabels> TPrinterInterpreter::TakePrints() {
+  std::vector<TPrintedLabels> out;
+  out.swap(prints_);
   return out;
 }
 
@@ -162,8 +170,14 @@ std::string TPrinterInterpreter::HandleCommand(const std::string& line) {
     case '?':
       if (t == "?") return BeginValues();
       break;
-    case 'P':
-      return Print(t.substr(1));
+    case 'P': {
+      std::string answer = Print(t.substr(1));
+      if (options_.hang_up_after_prints > 0 && ++prints_run_ == options_.hang_up_after_prints) {
+        hung_up_ = true;  // the labels are out; the answer never comes
+        return {};
+      }
+      return answer;
+    }
     case 'o':
       if (t == "o") return SwitchReport();
       break;
@@ -209,7 +223,7 @@ std::string TPrinterInterpreter::HandleFormLine(const std::string& line) {
                             store_.FreeBlocks()));
       }
     } catch (const ETessera& error) {
-      return Error(error.what());
+      return Error(NotStored(TStoreKind::Form, store_name_, error.what()));
     }
     if (source_ == TSource::Stored && active_form_ == store_name_) active_lines_ = lines;
     return kPrompt;
@@ -339,9 +353,20 @@ std::string TPrinterInterpreter::FinishData() {
       return Error("not enough memory for graphic " + data_name_);
     }
   } catch (const ETessera& error) {
-    return Error(error.what());
+    return Error(NotStored(TStoreKind::Graphic, data_name_, error.what()));
   }
   return kPrompt;
+}
+
+std::string TPrinterInterpreter::NotStored(TStoreKind kind, const std::string& name,
+                                           const std::string& reason) const {
+  // The sender must know whether its old copy is still there to print from.
+  const char* what = kind == TStoreKind::Form ? "form" : "graphic";
+  const std::string shown = Shown(name);
+  const std::string held =
+      store_.Find(kind, name) ? Format("the printer still holds its old %s %s", what, shown.c_str())
+                              : Format("the printer holds no %s %s", what, shown.c_str());
+  return Format("%s %s not stored: %s; %s", what, shown.c_str(), reason.c_str(), held.c_str());
 }
 
 std::string TPrinterInterpreter::Listing(TStoreKind kind, const std::string& title) {
@@ -513,11 +538,29 @@ std::string TPrinterInterpreter::Print(const std::string& args) {
   }
   const std::vector<TField> fields = SourceFields();
   const std::vector<std::string> lines = SourceLines();
+  const int64_t asked = int64_t{sets} * copies;
+  int64_t printed = 0;
   for (int32_t set = 0; set < sets; ++set) {
-    try {
-      output_.Print(lines, FieldsNow(fields), copies);
-    } catch (const std::exception& error) {
-      return Error(error.what());
+    // Out of paper, the label that would come next is not printed, and neither is the rest.
+    int64_t room = copies;
+    if (options_.paper_out_after > 0) {
+      room = std::min<int64_t>(copies, options_.paper_out_after - labels_printed_);
+    }
+    if (room > 0) {
+      try {
+        output_.Print(lines, FieldsNow(fields), static_cast<int32_t>(room));
+      } catch (const std::exception& error) {
+        return Error(error.what());
+      }
+      printed += room;
+      labels_printed_ += room;
+      labels_this_line_ += room;
+    }
+    if (room < copies) {
+      return Error(
+          Format("paper out: %lld of %lld labels printed; load paper and restart the "
+                 "printer",
+                 static_cast<long long>(printed), static_cast<long long>(asked)));
     }
     for (const TField& f : fields) {
       if (!f.counter) continue;

@@ -36,6 +36,18 @@ struct TInterpreterOptions {
   std::string hang_up_on;
   // One space after every ">" prompt.
   bool trailing = false;
+  // The paper runs out after this many labels (0: never); see TPrinterInterpreter::Print.
+  int64_t paper_out_after = 0;
+  // The printer hangs up right after running this many "P" commands, their labels
+  // printed and their answer never sent (0: never).
+  int64_t hang_up_after_prints = 0;
+};
+
+// Labels one "P" printed, and where in the bytes sent back its answer begins: the printer
+// is busy printing them between the echo and the answer.
+struct TPrintedLabels {
+  size_t answer_at;
+  int64_t labels;
 };
 
 class TPrinterInterpreter {
@@ -60,6 +72,13 @@ class TPrinterInterpreter {
   bool StoringForm() const { return storing_; }
   // A hang-up command arrived: the printer takes and answers nothing more.
   bool HungUp() const { return hung_up_; }
+  // Labels printed since start; and the prints of the last Feed, with their places in its
+  // bytes (taken once).
+  int64_t LabelsPrinted() const { return labels_printed_; }
+  std::vector<TPrintedLabels> TakePrints();
+  bool PaperOut() const {
+    return options_.paper_out_after > 0 && labels_printed_ >= options_.paper_out_after;
+  }
 
  private:
   enum class TSource { None, Immediate, Stored };
@@ -86,6 +105,7 @@ class TPrinterInterpreter {
   std::string SetClock(const std::string& args);
   std::string SwitchReport();
   std::string FinishData();
+  std::string NotStored(TStoreKind kind, const std::string& name, const std::string& reason) const;
   std::string Trailed(std::string answer) const;
 
   const std::vector<std::string>& SourceLines() const;
@@ -103,6 +123,10 @@ class TPrinterInterpreter {
   bool line_overflow_ = false;
   bool hung_up_ = false;
   bool raw_answer_ = false;  // the answer is stored bytes, not text with a prompt
+  int64_t labels_printed_ = 0;
+  int64_t labels_this_line_ = 0;
+  int64_t prints_run_ = 0;
+  std::vector<TPrintedLabels> prints_;
 
   // "FS" ... "FE"
   bool storing_ = false;

@@ -65,15 +65,27 @@ bool AllOf(const std::string& text, int (*test)(int)) {
 
 }  // namespace
 
+bool IsOwnStoreFileName(const std::string& file) {
+  std::string hex, name;
+  return (Between(file, kFormPrefix, kFormSuffix, hex) ||
+          Between(file, kGraphicPrefix, kGraphicSuffix, hex)) &&
+         NameFromHex(hex, name) && TPrinterStore::ValidName(name);
+}
+
 bool IsStaleTemporaryName(const std::string& name) {
   constexpr std::string_view kMark = ".tmp-";
   const size_t mark = name.rfind(kMark);
   if (mark == std::string::npos || mark == 0) return false;
   const std::string tail = name.substr(mark + kMark.size());
-  // ".NAME.tmp-XXXXXX", as the atomic writer names its files now.
-  if (name[0] == '.' && mark > 1 && tail.size() == 6 && AllOf(tail, std::isalnum)) return true;
-  // "NAME.tmp-<pid>", as it named them before.
-  return AllOf(tail, std::isdigit);
+  // Only temporaries of the store's own files: anything else in the folder may belong to
+  // someone else, however alike its name looks. Store names are short, so the writer
+  // never shortens them.
+  // ".form-<HEX>.txt.tmp-XXXXXX", as the atomic writer names its files now.
+  if (name[0] == '.' && tail.size() == 6 && AllOf(tail, std::isalnum)) {
+    return IsOwnStoreFileName(name.substr(1, mark - 1));
+  }
+  // "form-<HEX>.txt.tmp-<pid>", as it named them before.
+  return AllOf(tail, std::isdigit) && IsOwnStoreFileName(name.substr(0, mark));
 }
 
 TPrinterStore::TPrinterStore(std::string folder, int32_t capacity_blocks)
@@ -107,7 +119,9 @@ bool TPrinterStore::Put(TStoreKind kind, const std::string& name, const std::str
   int64_t freed = it == objects.end() ? 0 : BlocksFor(it->second.size());
   int64_t needed = BlocksFor(bytes.size());
   if (needed > int64_t{FreeBlocks()} + freed) return false;
-  if (!folder_.empty()) WriteFileAtomically(FileFor(kind, name), bytes);
+  // The folder is ours: a link or pipe planted under a store name is replaced, never
+  // written through.
+  if (!folder_.empty()) WriteFileAtomically(FileFor(kind, name), bytes, TWriteTarget::ReplaceEntry);
   used_blocks_ = static_cast<int32_t>(used_blocks_ - freed + needed);
   objects[name] = bytes;
   return true;

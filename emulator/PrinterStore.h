@@ -58,8 +58,11 @@ class TPrinterStore {
   TObjects graphics_;
 };
 
-// ".NAME.tmp-XXXXXX" (six letters or digits) and "NAME.tmp-<digits>": what an atomic
-// write leaves behind when it is interrupted.
+// "form-<HEX>.txt" or "graphic-<HEX>.pcx" with HEX a valid name: a file the store writes.
+bool IsOwnStoreFileName(const std::string& file);
+// ".FILE.tmp-XXXXXX" (six letters or digits) and "FILE.tmp-<digits>" where FILE is one of
+// the store's own file names: what its atomic write leaves behind when interrupted.
+// Temporaries of any other file are not the store's and are left alone.
 bool IsStaleTemporaryName(const std::string& name);
 
 }  // namespace tessera

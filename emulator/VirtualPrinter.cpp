@@ -16,11 +16,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "emulator/LabelLines.h"
 #include "emulator/LabelRenderer.h"
 #include "emulator/OutputQueue.h"
 #include "emulator/PrinterClock.h"
 #include "emulator/PrinterInterpreter.h"
 #include "emulator/PrinterStore.h"
+#include "model/PageSettings.h"
+#include "model/Toolkit.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
@@ -36,6 +39,8 @@ namespace {
 constexpr auto kDataQuiet = std::chrono::seconds(3);
 // Longest stall a fault may ask for.
 constexpr double kMaxStallSeconds = 3600;
+// Longest time one label may take to print.
+constexpr int64_t kMaxPrintMs = 60'000;
 
 struct TSpeed {
   int32_t baud;
@@ -60,13 +65,30 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
+// The index of the label's last "Q" line when it leaves the length to the printer (says
+// 0), else -1.
+int LengthLeftToPrinterAt(const std::vector<std::string>& lines) {
+  int at = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = TrimControls(lines[i]);
+    if (line.empty() || line[0] != 'Q') continue;
+    std::string rest = line.substr(1), field;
+    NextField(rest, ",", field);
+    int32_t length = -1;
+    at = TryStrToInt(TrimControls(field), length) && length == 0 ? static_cast<int>(i) : -1;
+  }
+  return at;
+}
+
 // Prints labels as PNG files named label-000001.png, label-000002.png, ... continuing
 // after the highest number already in the folder, so nothing is ever overwritten.
 class TPngFolderOutput : public TLabelOutput {
  public:
-  TPngFolderOutput(const TPrinterStore& store, bool sense_length, std::string folder,
-                   std::mutex& mutex, std::vector<std::string>& printed)
+  TPngFolderOutput(const TPrinterStore& store, bool sense_length, int32_t stock_length,
+                   std::string folder, std::mutex& mutex, std::vector<std::string>& printed)
       : renderer_(store, sense_length),
+        sense_length_(sense_length),
+        stock_length_(stock_length),
         folder_(std::move(folder)),
         mutex_(mutex),
         printed_(printed) {
@@ -85,7 +107,7 @@ class TPngFolderOutput : public TLabelOutput {
 
   void Print(const std::vector<std::string>& lines, const TLabelFields& fields,
              int32_t copies) override {
-    TBitmap label = renderer_.Render(lines, fields);
+    TBitmap label = renderer_.Render(StockLength(lines), fields);
     for (int32_t i = 0; i < copies; ++i) {
       if (folder_.empty()) continue;
       if (next_ > 999999) throw ETessera("output folder full: label numbers are used up");
@@ -99,7 +121,29 @@ class TPngFolderOutput : public TLabelOutput {
   }
 
  private:
+  // A label that leaves its length to an unsensing printer is as long as the stock's
+  // labels: said once per label in the log, since it may cut the label short.
+  std::vector<std::string> StockLength(const std::vector<std::string>& lines) {
+    const int at = sense_length_ ? -1 : LengthLeftToPrinterAt(lines);
+    if (at < 0) return lines;
+    std::vector<std::string> out = lines;
+    std::string rest = TrimControls(out[static_cast<size_t>(at)]).substr(1), field;
+    NextField(rest, ",", field);
+    out[static_cast<size_t>(at)] = Format("Q%d", stock_length_) + (rest.empty() ? "" : "," + rest);
+    if (lines != noted_) {
+      std::fprintf(stderr,
+                   "tessera-printer: the label's length is 0 (switch 1 off): printed %d dots long, "
+                   "as the stock's labels are (--stock-length); whatever lies below is cut\n",
+                   stock_length_);
+      noted_ = lines;
+    }
+    return out;
+  }
+
   TLabelRenderer renderer_;
+  bool sense_length_;
+  int32_t stock_length_;
+  std::vector<std::string> noted_;
   std::string folder_;
   std::mutex& mutex_;
   std::vector<std::string>& printed_;
@@ -112,12 +156,14 @@ struct TVirtualPrinter::TState {
   TState(const TVirtualPrinterOptions& options, std::mutex& mutex,
          std::vector<std::string>& printed)
       : store(options.store_dir, options.memory_blocks),
-        output(store, options.sense_length, options.output_dir, mutex, printed),
-        interpreter(store, clock, output,
-                    {options.dip, options.identity, options.speed, options.refuse,
-                     options.hang_up_on, options.trailing}),
-        faulty(interpreter,
-               {options.fault, options.stall_after, options.stall_seconds, options.hang_up_after}) {
+        output(store, options.sense_length, options.stock_length, options.output_dir, mutex,
+               printed),
+        interpreter(
+            store, clock, output,
+            {options.dip, options.identity, options.speed, options.refuse, options.hang_up_on,
+             options.trailing, options.paper_out_after, options.hang_up_after_prints}),
+        faulty(interpreter, {options.fault, options.stall_after, options.stall_seconds,
+                             options.hang_up_after, static_cast<double>(options.print_ms) / 1000}) {
   }
 
   TPrinterStore store;
@@ -152,6 +198,15 @@ TVirtualPrinter::TVirtualPrinter(TVirtualPrinterOptions options) : options_(std:
   }
   if (options_.stall_after < 0 || options_.hang_up_after < 0) {
     throw ETessera("Byte counts of faults must be positive");
+  }
+  if (options_.print_ms < 0 || options_.print_ms > kMaxPrintMs) {
+    throw ETessera(Format("A label prints in 0 to %lld ms", static_cast<long long>(kMaxPrintMs)));
+  }
+  if (options_.paper_out_after < 0 || options_.hang_up_after_prints < 0) {
+    throw ETessera("Label and print counts of faults must be positive");
+  }
+  if (options_.stock_length < 1 || options_.stock_length > kMaxLabelLength) {
+    throw ETessera(Format("The stock's labels are 1 to %d dots long", kMaxLabelLength));
   }
   if ((options_.stall_after > 0) != (options_.stall_seconds > 0) ||
       !(options_.stall_seconds >= 0 && options_.stall_seconds <= kMaxStallSeconds)) {
@@ -277,8 +332,6 @@ void TVirtualPrinter::Serve() {
   const speed_t speed = SpeedCode(options_.speed);
   // A byte on the wire is 10 bit times: start bit, 8 data bits, stop bit.
   const auto byte_time = std::chrono::nanoseconds(10'000'000'000LL / options_.speed);
-  const auto stall_time = std::chrono::duration_cast<TClock::duration>(
-      std::chrono::duration<double>(options_.stall_seconds));
   TPrinterInterpreter& interpreter = state_->interpreter;
   TFaultyPrinter& printer = state_->faulty;
   TOutputQueue output;
@@ -305,8 +358,10 @@ void TVirtualPrinter::Serve() {
     output.Append(reply);
   };
   auto stall_if_due = [&](TClock::time_point now) {
-    if (!output.TakeStall()) return;
-    stall_until = now + stall_time;
+    double seconds = 0;
+    if (!output.TakeStall(seconds)) return;
+    stall_until =
+        now + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
     tx_due = stall_until + byte_time;
   };
 

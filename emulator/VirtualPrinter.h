@@ -15,11 +15,13 @@
 namespace tessera {
 
 struct TVirtualPrinterOptions {
-  std::string link_path;         // symbolic link to the device, published by Start (optional)
-  std::string store_dir;         // stored forms and graphics persist here (empty: memory only)
-  std::string output_dir;        // printed labels land here as PNG files (empty: not saved)
-  int32_t speed = 9600;          // the only line speed it understands
-  std::string dip = "00000000";  // switch digits of the "o" report
+  std::string link_path;   // symbolic link to the device, published by Start (optional)
+  std::string store_dir;   // stored forms and graphics persist here (empty: memory only)
+  std::string output_dir;  // printed labels land here as PNG files (empty: not saved)
+  int32_t speed = 9600;    // the only line speed it understands
+  // Switch 1 on: the program sends the label length it designed, so a printer started
+  // with the defaults prints what the proofs show.
+  std::string dip = "10000000";                          // switch digits of the "o" report
   std::string identity = "NORVIK RK31 virtual printer";  // the answer to "O"
   int32_t memory_blocks = 4096;                          // 256-byte blocks of memory
 
@@ -32,6 +34,12 @@ struct TVirtualPrinterOptions {
   std::string hang_up_on;     // a command line starting with this makes it die
   bool trailing = false;      // one space after every prompt
   bool sense_length = false;  // a label whose "Q" says 0 is as long as its elements need
+  // The length of the labels on the stock: what a label whose "Q" says 0 is cut to when
+  // the length is not sensed (each such print says so on standard error).
+  int32_t stock_length = 400;
+  int64_t print_ms = 0;              // time one label takes; "P" is answered when all are out
+  int64_t paper_out_after = 0;       // labels before the paper runs out (0: never)
+  int64_t hang_up_after_prints = 0;  // the printer dies right after this many "P" (0: never)
 };
 
 class TVirtualPrinter {

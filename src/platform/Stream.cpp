@@ -159,10 +159,14 @@ void WriteInPlace(const std::string& path, const std::string& shown, const std::
 
 int CreateTemporaryBeside(const std::string& folder, const std::string& name, std::string& temp) {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // "." and ".tmp-XXXXXX" take 12 bytes: a name near the limit lends them from its end.
+  constexpr size_t kAdded = 12;
+  const std::string kept =
+      name.size() + kAdded > kMaxFileNameBytes ? name.substr(0, kMaxFileNameBytes - kAdded) : name;
   const std::string prefix = (folder.empty()  ? ""
                               : folder == "/" ? "/"
                                               : folder + "/") +
-                             "." + name + ".tmp-";
+                             "." + kept + ".tmp-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6];
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
@@ -178,11 +182,15 @@ int CreateTemporaryBeside(const std::string& folder, const std::string& name, st
   return -1;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+void WriteFileAtomically(const std::string& path, const std::string& bytes, TWriteTarget mode) {
   if (path.empty()) throw EInOutError("Cannot write a file without a name.");
-  const std::string target = ResolveTarget(path);
+  const bool follow = mode == TWriteTarget::FollowLinks;
+  const std::string target = follow ? ResolveTarget(path) : path;
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
+  bool exists = (follow ? ::stat(target.c_str(), &old) : ::lstat(target.c_str(), &old)) == 0;
+  // Replaced as an entry, a link or a device is simply a name to take over: nothing of it
+  // (not even its permissions) carries over to the new file.
+  if (!follow && exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) exists = false;
   if (exists && !S_ISREG(old.st_mode)) {
     if (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode)) return WriteInPlace(target, path, bytes);
     throw EInOutError("Cannot write file \"" + path + "\". " +

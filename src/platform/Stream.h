@@ -40,18 +40,32 @@ class TMemoryStream {
   int64_t position_ = 0;
 };
 
+// What the writer does with a path that is not a regular file.
+enum class TWriteTarget {
+  // A user's path: a symbolic link is followed and the file it points at is replaced (the
+  // link stays); a character device or a pipe is written in place.
+  FollowLinks,
+  // A folder the program owns: whatever entry has the name (a link, a pipe, a device) is
+  // itself replaced by the new file, so nothing planted there can redirect the bytes.
+  ReplaceEntry,
+};
+
 // The one writer of whole files. A regular file (or a missing one) is replaced in one step:
-// the bytes go to ".<name>.tmp-XXXXXX" beside it (six random characters, created
-// exclusively and never through a link), which is synced and renamed over it, so a failure
-// keeps the old file and the old file's permissions carry over. A symbolic link is followed
-// and the file it points at is replaced; the link stays. A character device or a pipe is
-// written in place, never replaced; a folder or other non-regular target is refused.
+// the bytes go to a temporary file beside it (see CreateTemporaryBeside), which is synced
+// and renamed over it, so a failure keeps the old file and the old file's permissions carry
+// over. Links, devices and pipes are handled as `target` says; a folder is refused.
 // Raises EInOutError naming the path.
-void WriteFileAtomically(const std::string& path, const std::string& bytes);
+void WriteFileAtomically(const std::string& path, const std::string& bytes,
+                         TWriteTarget target = TWriteTarget::FollowLinks);
+
+// Longest file name the writer's temporary names are kept within (NAME_MAX).
+inline constexpr size_t kMaxFileNameBytes = 255;
 
 // Creates the writer's temporary file for `name` in `folder` ("" for the current one):
-// ".<name>.tmp-XXXXXX", opened write-only with O_EXCL | O_NOFOLLOW | O_CLOEXEC and mode
-// 0666 less the umask. Returns the descriptor and sets `temp` to its path, or -1 with errno.
+// ".<name>.tmp-XXXXXX" (six random letters or digits), with the name cut short when the
+// whole would exceed kMaxFileNameBytes; opened write-only with O_EXCL | O_NOFOLLOW |
+// O_CLOEXEC and mode 0666 less the umask. Returns the descriptor and sets `temp` to its
+// path, or -1 with errno.
 int CreateTemporaryBeside(const std::string& folder, const std::string& name, std::string& temp);
 
 }  // namespace tessera

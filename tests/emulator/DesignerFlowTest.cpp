@@ -48,7 +48,8 @@ class DesignerFlowTest : public ::testing::Test {
     options.link_path = (dir_ / "printer").string();
     options.store_dir = (dir_ / "store").string();
     options.output_dir = (dir_ / "labels").string();
-    options.dip = "10000000";  // the label length goes out as the template says
+    // The printer's default switches, as the README starts it: the label length goes out
+    // as the template says.
     printer_ = std::make_unique<TVirtualPrinter>(options);
     printer_->Start();
 
@@ -115,6 +116,25 @@ TEST_F(DesignerFlowTest, PrintedStoredAndLoadedTemplatesAgree) {
   editor_.SaveToStream(original, true);
   loaded.SaveToStream(again, true);
   EXPECT_EQ(again.Bytes(), original.Bytes());
+}
+
+// A printer started with its defaults prints a long label at the length its proof shows:
+// nothing near its bottom is cut off.
+TEST_F(DesignerFlowTest, DefaultPrinterPrintsTheWholeLongLabel) {
+  TMemoryStream stream{std::string("Q600,24\r\nA16,560,0,2,1,1,N,\"BOTTOM\"\r\n")};
+  TPageEditor tall;
+  tall.LoadFromStream(stream);
+  auto one = [] { return std::optional<TPrintCounts>(TPrintCounts{1, 1}); };
+  auto none = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  ASSERT_EQ(PrintTemplate(*link_, tall.Template, nullptr, one, none), TPrintOutcome::Printed);
+  ASSERT_EQ(printer_->PrintedFiles().size(), 1u);
+  const TBitmap label = LoadPng(printer_->PrintedFiles()[0]);
+  EXPECT_EQ(label.Height(), 600);
+  bool bottom_text = false;
+  for (int32_t y = 560; y < label.Height() && !bottom_text; ++y) {
+    for (int32_t x = 0; x < label.Width() && !bottom_text; ++x) bottom_text = label.IsBlack(x, y);
+  }
+  EXPECT_TRUE(bottom_text);
 }
 
 }  // namespace

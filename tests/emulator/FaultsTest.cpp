@@ -67,6 +67,74 @@ TEST(AnswerOptionsTest, AFailingPrintAnswersErrorAndTheNextCommandWorks) {
   EXPECT_TRUE(p.Feed("O\r\n").ends_with(kPrompt));
 }
 
+// Each P of a sequence against a printer whose paper runs out after three labels: the
+// labels that fit are printed, the rest are not, and the answer says how many.
+TEST(PrintFaultsTest, PaperRunsOutAfterTheGivenLabels) {
+  const char kLabel[] = "N\r\nC00,03,R0,+1,\"Serial\"\r\nA8,16,0,1,1,1,N,C00\r\n";
+  const struct {
+    std::vector<std::string> prints;
+    std::string last_answer;
+    std::vector<int32_t> copies;       // of each label set handed to the output
+    std::vector<std::string> serials;  // the counter on each label set
+  } cases[] = {
+      {{"P5"}, "ERROR: paper out: 3 of 5 labels printed", {1, 1, 1}, {"001", "002", "003"}},
+      {{"P3", "P"}, "ERROR: paper out: 0 of 1 labels printed", {1, 1, 1}, {"001", "002", "003"}},
+      {{"P1,2", "P1,2"}, "ERROR: paper out: 1 of 2 labels printed", {2, 1}, {"001", "002"}},
+      {{"P2,4"}, "ERROR: paper out: 3 of 8 labels printed", {3}, {"001"}},
+      {{"P3"}, "", {1, 1, 1}, {"001", "002", "003"}},
+  };
+  for (const auto& c : cases) {
+    TInterpreterOptions options;
+    options.paper_out_after = 3;
+    TRig rig(options);
+    rig.interpreter.Feed(kLabel);
+    std::string answer;
+    for (const std::string& print : c.prints) answer = rig.interpreter.Feed(print + "\r\n");
+    const std::string echo = c.prints.back() + "\r\n";
+    const std::string error =
+        c.last_answer.empty() ? "" : c.last_answer + "; load paper and restart the printer";
+    EXPECT_EQ(answer, echo + error + kPrompt) << c.prints.back();
+    std::vector<int32_t> copies;
+    std::vector<std::string> serials;
+    for (const auto& job : rig.output.jobs) {
+      copies.push_back(job.copies);
+      serials.push_back(job.fields.counters.at(0));
+    }
+    EXPECT_EQ(copies, c.copies) << c.prints.back();
+    EXPECT_EQ(serials, c.serials) << c.prints.back();
+    EXPECT_TRUE(rig.interpreter.PaperOut()) << c.prints.back();  // every case used 3 labels
+  }
+}
+
+// The printer is busy between the echo of P and its answer: one pause per P, as long as
+// its labels take, placed where the answer begins.
+TEST(PrintFaultsTest, PrintTimeHoldsTheAnswerOfEachPrint) {
+  TRig rig({}, {.print_seconds = 0.5});
+  rig.printer.Receive("N\r\nA8,16,0,1,1,1,N,\"Hi\"\r\n");
+  TReply reply = rig.printer.Receive("P2,3\r\nO\r\nP\r\n");
+  const size_t first = std::string("P2,3\r\n").size();
+  const size_t second = reply.bytes.rfind("P\r\n") + 3;
+  EXPECT_EQ(reply.pauses, (std::vector<TPause>{{first, 3.0}, {second, 0.5}}));
+  EXPECT_EQ(reply.bytes.substr(second), kPrompt);
+  // A refused print takes no time.
+  EXPECT_TRUE(rig.printer.Receive("P0\r\n").pauses.empty());
+}
+
+// "Hang-up as P arrives": the labels of that P are printed, and no answer ever comes.
+TEST(PrintFaultsTest, HangUpAfterAPrintPrintsItsLabelsAndAnswersNothing) {
+  TInterpreterOptions options;
+  options.hang_up_after_prints = 2;
+  TRig rig(options);
+  rig.printer.Receive("N\r\nA8,16,0,1,1,1,N,\"Hi\"\r\n");
+  EXPECT_TRUE(rig.printer.Receive("P\r\n").bytes.ends_with(kPrompt));
+  TReply reply = rig.printer.Receive("P1,2\r\n");
+  EXPECT_TRUE(reply.hang_up);
+  EXPECT_TRUE(reply.bytes.empty());
+  ASSERT_EQ(rig.output.jobs.size(), 2u);
+  EXPECT_EQ(rig.output.jobs[1].copies, 2);
+  EXPECT_EQ(rig.interpreter.LabelsPrinted(), 3);
+}
+
 TEST(FaultyPrinterTest, EachModeAnswersAsItSays) {
   struct Case {
     TFaultMode mode;
@@ -109,17 +177,15 @@ TEST(FaultyPrinterTest, StallPointIsCountedWithinEachAnswer) {
   TRig rig({}, {.stall_after = 5, .stall_seconds = 1});
   // The echo and the answer of one line, fed in pieces.
   TReply first = rig.printer.Receive("O");
-  EXPECT_TRUE(first.stalls.empty());
+  EXPECT_TRUE(first.pauses.empty());
   TReply rest = rig.printer.Receive("\r\nO\r\n");
   // "O" went first, so the fifth byte of the answer is the rest's fourth; the second
   // line is a new answer with its own stall after its fifth byte.
   const size_t answer = std::string("\r\nNORVIK RK31 virtual printer\r\n>").size();
-  ASSERT_EQ(rest.stalls.size(), 2u);
-  EXPECT_EQ(rest.stalls[0], 4u);
-  EXPECT_EQ(rest.stalls[1], answer + 5);
+  EXPECT_EQ(rest.pauses, (std::vector<TPause>{{4, 1.0}, {answer + 5, 1.0}}));
   // Short answers never reach it.
   TRig small({}, {.stall_after = 100, .stall_seconds = 1});
-  EXPECT_TRUE(small.printer.Receive("\r\n\r\n").stalls.empty());
+  EXPECT_TRUE(small.printer.Receive("\r\n\r\n").pauses.empty());
 }
 
 TEST(FaultyPrinterTest, HangsUpAfterTheGivenBytesAndThenTakesNothing) {
@@ -158,27 +224,32 @@ namespace tessera {
 namespace {
 
 TEST(OutputQueueTest, BytesComeOutInOrderWithTheirStallPoints) {
-  // Long enough to be compacted on the way; the stalls sit in the second and third reply.
+  // Long enough to be compacted on the way; the pauses sit in the second and third reply,
+  // and the third's first one falls on the second's last: they add up.
   std::string all;
   TOutputQueue queue;
   for (int i = 0; i < 3; ++i) {
     TReply reply;
     for (int k = 0; k < 50000; ++k) reply.bytes += static_cast<char>('a' + (k + i) % 26);
-    if (i > 0) reply.stalls = {100, 50000};
+    if (i == 1) reply.pauses = {{100, 1}, {50000, 1}};
+    if (i == 2) reply.pauses = {{0, 2}, {100, 0.5}, {50000, 4}};
     all += reply.bytes;
     queue.Append(reply);
   }
   std::string out;
-  std::vector<size_t> stalled_at;
+  std::vector<std::pair<size_t, double>> stalled_at;
+  double seconds = 0;
   for (size_t step = 1; queue.Size() > 0; step = step % 7000 + 13) {
-    if (queue.TakeStall()) stalled_at.push_back(out.size());
+    if (queue.TakeStall(seconds)) stalled_at.emplace_back(out.size(), seconds);
     const size_t take = std::min({step, queue.Size(), queue.UntilStall()});
     out.append(queue.Data(), take);
     queue.Consume(take);
   }
-  EXPECT_TRUE(queue.TakeStall());  // the last point is at the very end
+  EXPECT_TRUE(queue.TakeStall(seconds));  // the last point is at the very end
+  EXPECT_EQ(seconds, 4);
   EXPECT_EQ(out, all);
-  EXPECT_EQ(stalled_at, (std::vector<size_t>{50100, 100000, 100100}));
+  EXPECT_EQ(stalled_at,
+            (std::vector<std::pair<size_t, double>>{{50100, 1}, {100000, 3}, {100100, 0.5}}));
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "emulator/EmulatorSupport.h"
 #include "emulator/LabelFields.h"
 #include "emulator/PrinterClock.h"
+#include "emulator/PrinterInterpreter.h"
 #include "emulator/PrinterStore.h"
 #include "platform/Errors.h"
+#include "platform/Stream.h"
 #include "support/TestFiles.h"
 
 namespace tessera {
@@ -185,21 +193,144 @@ TEST(StoreCleanupTest, StaleTemporaryFilesGoAndNothingElse) {
       {".form-41.txt.tmp-Ab12x9", true},     // the atomic writer's pattern
       {".graphic-41.pcx.tmp-000000", true},  //
       {"graphic-41.pcx.tmp-12345", true},    // the older writer's pattern
-      {"x.tmp-7", true},                     //
-      {".x.tmp-abc12", false},               // five characters, not six
-      {".x.tmp-abc1234", false},             // seven, and not all digits
+      {".notes.txt.tmp-Ab12x9", false},      // someone else's, though written alike
+      {"x.tmp-7", false},                    //
+      {".form-ZZ.txt.tmp-Ab12x9", false},    // not a name the store writes
+      {".form-41.txt.tmp-abc12", false},     // five characters, not six
+      {".form-41.txt.tmp-ab_123", false},    // not a letter or digit
+      {"form-41.txt.tmp-12a", false},        //
       {".tmp-123456", false},                // no name in front
-      {".x.tmp-ab_123", false},              // not a letter or digit
-      {"notes.tmp-12a", false},              //
       {"form-41.txt", false},                // a stored form (name "A")
       {"keep.txt", false},
   };
   for (const auto& c : cases) std::ofstream(folder / c.name) << "x";
   fs::create_directory(folder / "dir.tmp-123");  // only files are cleaned up
+  // A link under an own temporary name goes as a link; what it points at stays.
+  const fs::path elsewhere = folder.string() + "-target";
+  std::ofstream(elsewhere) << "not the store's";
+  fs::create_symlink(elsewhere, folder / ".form-42.txt.tmp-Zz9999");
   TPrinterStore store(folder.string(), 16);
   for (const auto& c : cases) EXPECT_EQ(!fs::exists(folder / c.name), c.removed) << c.name;
   EXPECT_TRUE(fs::is_directory(folder / "dir.tmp-123"));
+  EXPECT_TRUE(fs::exists(elsewhere));
+  fs::remove(elsewhere);
   EXPECT_NE(store.Find(TStoreKind::Form, "A"), nullptr);
+  fs::remove_all(folder);
+}
+
+// A planted link under a store name is replaced by the stored file; its target is never
+// written, whether it exists, is missing or is a pipe.
+TEST(StoreCleanupTest, PlantedLinksAreReplacedNeverWrittenThrough) {
+  const fs::path folder = testing::TestFolderPath("tessera-store-links");
+  const fs::path outside = folder.string() + "-outside";
+  fs::remove_all(folder);
+  fs::remove_all(outside);
+  fs::create_directories(folder);
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "precious";
+  ASSERT_EQ(mkfifo((outside / "pipe").c_str(), 0600), 0);
+  const struct {
+    const char* name;  // stored as a form of this name ("A", "B", "C")
+    const char* file;
+    fs::path target;
+  } cases[] = {
+      {"A", "form-41.txt", outside / "victim"},
+      {"B", "form-42.txt", outside / "missing"},
+      {"C", "form-43.txt", outside / "pipe"},
+  };
+  for (const auto& c : cases) fs::create_symlink(c.target, folder / c.file);
+  {
+    TPrinterStore store(folder.string(), 16);
+    EXPECT_TRUE(store.List(TStoreKind::Form).empty());  // links are not loaded either
+    for (const auto& c : cases) {
+      ASSERT_TRUE(store.Put(TStoreKind::Form, c.name, "FS\r\nFE\r\n")) << c.name;
+      EXPECT_FALSE(fs::is_symlink(folder / c.file)) << c.file;
+      EXPECT_TRUE(fs::is_regular_file(folder / c.file)) << c.file;
+    }
+  }
+  std::ifstream victim(outside / "victim");
+  std::string text((std::istreambuf_iterator<char>(victim)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "precious");
+  EXPECT_FALSE(fs::exists(outside / "missing"));
+  EXPECT_TRUE(fs::is_fifo(outside / "pipe"));
+  TPrinterStore again(folder.string(), 16);
+  EXPECT_EQ(again.List(TStoreKind::Form).size(), 3u);
+  fs::remove_all(folder);
+  fs::remove_all(outside);
+}
+
+// A name near the file system's limit still leaves room for the writer's temporary name.
+TEST(StoreCleanupTest, LongFileNamesSave) {
+  const fs::path folder = testing::TestFolderPath("tessera-long-names");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (size_t length : {240u, 243u, 244u, 250u, 255u}) {
+    const fs::path path = folder / std::string(length, 'n');
+    ASSERT_NO_THROW(WriteFileAtomically(path.string(), "first")) << length;
+    ASSERT_NO_THROW(WriteFileAtomically(path.string(), "second")) << length;
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "second") << length;
+  }
+  // Only the written files remain: no temporary is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 5);
+  fs::remove_all(folder);
+}
+
+// A disk that fills up while a form is replaced keeps the old form, in the folder and in
+// the memory, and the answer says what the printer holds. (A file size limit stands in
+// for the full disk: the write fails part way, as it would.)
+TEST(StoreCleanupTest, FailedReplaceKeepsTheOldFormAndSaysSo) {
+  const fs::path folder = testing::TestFolderPath("tessera-store-full");
+  fs::remove_all(folder);
+  const std::string old_form = "FS\"SER\"\r\nQ240,24\r\nFE\r\n";
+  {
+    TPrinterStore store(folder.string(), 64);
+    ASSERT_TRUE(store.Put(TStoreKind::Form, "SER", old_form));
+  }
+  TPrinterStore store(folder.string(), 64);
+  TPrinterClock clock;
+  testing::TRecordingOutput output;
+  TPrinterInterpreter printer(store, clock, output);
+  const std::string long_line = "A8,16,0,2,1,1,N,\"" + std::string(200, 'x') + "\"";
+  rlimit kept{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = kept;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const struct {
+    const char* name;
+    const char* holds;
+  } cases[] = {{"SER", "the printer still holds its old form SER"},
+               {"NEW", "the printer holds no form NEW"}};
+  std::vector<std::string> answers;
+  for (const auto& c : cases) {
+    std::string answer;
+    for (const std::string& line :
+         {"FS\"" + std::string(c.name) + "\"", long_line, std::string("FE")}) {
+      answer = printer.Feed(line + "\r\n");
+    }
+    answers.push_back(answer);
+  }
+  setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, old_handler);
+  for (size_t i = 0; i < answers.size(); ++i) {
+    const std::string& answer = answers[i];
+    EXPECT_EQ(answer.rfind(std::string("FE\r\nERROR: form ") + cases[i].name + " not stored: ", 0),
+              0u)
+        << answer;
+    EXPECT_TRUE(answer.ends_with(std::string(cases[i].holds) + "\r\n>")) << answer;
+  }
+  ASSERT_NE(store.Find(TStoreKind::Form, "SER"), nullptr);
+  EXPECT_EQ(*store.Find(TStoreKind::Form, "SER"), old_form);
+  EXPECT_EQ(store.Find(TStoreKind::Form, "NEW"), nullptr);
+  TPrinterStore again(folder.string(), 64);
+  ASSERT_NE(again.Find(TStoreKind::Form, "SER"), nullptr);
+  EXPECT_EQ(*again.Find(TStoreKind::Form, "SER"), old_form);
+  EXPECT_EQ(again.List(TStoreKind::Form).size(), 1u);
+  // No temporary was left behind either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   fs::remove_all(folder);
 }
 

@@ -97,6 +97,14 @@ TEST_F(PrinterProgramTest, RefusesUnusableOptionsWithAMessage) {
       {{"--stall-after", "-1", "--stall-for", "1"}, "--stall-after needs a byte count"},
       {{"--hang-up-after", "0"}, "--hang-up-after needs a byte count of 1 or more"},
       {{"--refuse", ""}, "--refuse needs the start of a command line"},
+      {{"--print-time", "-5"}, "--print-time needs a whole number of 0 or more"},
+      {{"--print-time", "90000"}, "A label prints in 0 to 60000 ms"},
+      {{"--paper-out-after", "0"}, "--paper-out-after needs a whole number of 1 or more"},
+      {{"--hang-up-after-print", "x"}, "--hang-up-after-print needs a whole number"},
+      {{"--stock-length", "5000"}, "The stock's labels are 1 to 4000 dots long"},
+      {{"--idle-timeout", "-1"}, "--idle-timeout needs a time in seconds"},
+      {{"--listen", "127.0.0.1:http"}, "--listen 127.0.0.1:http: the port must be a number"},
+      {{"--listen", "127.0.0.1:99999"}, "--listen 127.0.0.1:99999: the port must be a number"},
   };
   for (const Case& c : cases) {
     const fs::path log = dir_ / "out.txt";
@@ -106,6 +114,19 @@ TEST_F(PrinterProgramTest, RefusesUnusableOptionsWithAMessage) {
     EXPECT_NE(Text(log).find(std::string("tessera-printer: ") + c.says), std::string::npos)
         << Text(log);
   }
+}
+
+// An empty host listens on every interface, and the program says so.
+TEST_F(PrinterProgramTest, EmptyListenHostIsSaidToBeEveryInterface) {
+  const fs::path log = dir_ / "out.txt";
+  pid_t pid = Launch({"--listen", ":0", "--queue", "--idle-timeout", "30"}, log);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 100 && Text(log).find("listening") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGTERM);
+  EXPECT_EQ(ExitCode(pid), 0);
+  EXPECT_NE(Text(log).find(" of every interface\n"), std::string::npos) << Text(log);
 }
 
 TEST_F(PrinterProgramTest, HangingUpEndsTheProgram) {

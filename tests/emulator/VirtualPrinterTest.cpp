@@ -174,7 +174,8 @@ TEST_F(VirtualPrinterTest, EchoesAndAnswersThroughThePublishedLink) {
   // Nothing follows the prompt.
   EXPECT_EQ(line.ReadToQuiet(milliseconds(200)), "");
   std::string report = line.Exchange("o");
-  EXPECT_NE(report.find("DIP switches: 00000000\r\n"), std::string::npos) << report;
+  // Switch 1 on by default: the program sends the label length it designed.
+  EXPECT_NE(report.find("DIP switches: 10000000\r\n"), std::string::npos) << report;
 }
 
 TEST_F(VirtualPrinterTest, StaysSilentAtAnyOtherSpeed) {
@@ -475,6 +476,91 @@ TEST_F(VirtualPrinterTest, FailedPrintAnswersErrorAndServingGoesOn) {
   EXPECT_EQ(printer_->PrintedFiles().size(), 1u);
 }
 
+// The print modes as the program sees them on the line: how long the answer to P takes,
+// what it says, and which labels came out.
+TEST_F(VirtualPrinterTest, PrintModesAnswerAsTheLabelsComeOut) {
+  const struct {
+    const char* name;
+    int64_t print_ms, paper_out_after, hang_up_after_prints;
+    const char* print;
+    const char* answer;  // after the echo; empty: no answer at all
+    double min_seconds;  // the answer comes no earlier
+    size_t labels;
+  } cases[] = {
+      {"print time", 300, 0, 0, "P2,2", "\r\n>", 1.2, 4},
+      {"paper out", 0, 3, 0, "P5",
+       "ERROR: paper out: 3 of 5 labels printed; load paper and restart the printer\r\n>", 0, 3},
+      {"paper out, slow", 200, 3, 0, "P1,5",
+       "ERROR: paper out: 3 of 5 labels printed; load paper and restart the printer\r\n>", 0.6, 3},
+      {"hang-up as P arrives", 0, 0, 1, "P2", "", 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(options_.output_dir);
+    options_.print_ms = c.print_ms;
+    options_.paper_out_after = c.paper_out_after;
+    options_.hang_up_after_prints = c.hang_up_after_prints;
+    TVirtualPrinter& printer = Started();
+    TLine line(options_.link_path, B9600);
+    ASSERT_TRUE(line.Open());
+    ASSERT_EQ(line.Exchange("N"), "N\r\n\r\n>");
+    ASSERT_EQ(line.Exchange("A8,16,0,2,1,1,N,\"Hi\""), "A8,16,0,2,1,1,N,\"Hi\"\r\n\r\n>");
+    const auto start = steady_clock::now();
+    line.Write(std::string(c.print) + "\r\n");
+    if (*c.answer == '\0') {
+      EXPECT_TRUE(line.HungUp(milliseconds(3000)));
+      EXPECT_TRUE(printer.HungUp());
+    } else {
+      EXPECT_EQ(line.ReadToPrompt(), std::string(c.print) + "\r\n" + c.answer);
+      const double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
+      EXPECT_GE(seconds, c.min_seconds);
+      EXPECT_LT(seconds, c.min_seconds + 1.5);
+    }
+    std::vector<std::string> files = printer.PrintedFiles();
+    EXPECT_EQ(files.size(), c.labels);
+    for (const std::string& file : files) EXPECT_TRUE(fs::exists(file)) << file;
+    printer_.reset();
+  }
+}
+
+// Started with its defaults, the printer prints a label as long as its Q line says; a label
+// that leaves the length to the printer gets the stock's length, or the sensed one.
+TEST_F(VirtualPrinterTest, LabelLengthFollowsTheQLineOrTheStock) {
+  const struct {
+    const char* q;
+    int32_t stock_length;
+    bool sense;
+    int32_t height;
+  } cases[] = {
+      {"Q600,24", 400, false, 600},
+      {"Q0,24", 400, false, 400},
+      {"Q0,24", 640, false, 640},
+      {"Q0,24", 640, true, 0},  // sensed: just below the text, whatever the stock
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Format("%s stock %d", c.q, c.stock_length));
+    fs::remove_all(options_.output_dir);
+    options_.stock_length = c.stock_length;
+    options_.sense_length = c.sense;
+    TVirtualPrinter& printer = Started();
+    TLine line(options_.link_path, B9600);
+    ASSERT_TRUE(line.Open());
+    ASSERT_EQ(line.Exchange("N"), "N\r\n\r\n>");
+    ASSERT_EQ(line.Exchange(c.q), std::string(c.q) + "\r\n\r\n>");
+    ASSERT_EQ(line.Exchange("A8,16,0,2,1,1,N,\"Hi\""), "A8,16,0,2,1,1,N,\"Hi\"\r\n\r\n>");
+    ASSERT_EQ(line.Exchange("P"), "P\r\n\r\n>");
+    ASSERT_EQ(printer.PrintedFiles().size(), 1u);
+    const int32_t height = LoadPng(printer.PrintedFiles()[0]).Height();
+    if (c.height > 0) {
+      EXPECT_EQ(height, c.height);
+    } else {
+      EXPECT_GT(height, 16);
+      EXPECT_LT(height, 100);
+    }
+    printer_.reset();
+  }
+}
+
 TEST_F(VirtualPrinterTest, LinkAndOptionsAreChecked) {
   std::ofstream(options_.link_path) << "keep me";
   TVirtualPrinter printer(options_);
@@ -492,6 +578,14 @@ TEST_F(VirtualPrinterTest, LinkAndOptionsAreChecked) {
   bad = options_;
   bad.dip = "0120";
   EXPECT_THROW(TVirtualPrinter{bad}, ETessera);
+  for (auto spoil : std::vector<std::function<void(TVirtualPrinterOptions&)>>{
+           [](auto& o) { o.print_ms = -1; }, [](auto& o) { o.print_ms = 60'001; },
+           [](auto& o) { o.paper_out_after = -3; }, [](auto& o) { o.stock_length = 0; },
+           [](auto& o) { o.stock_length = 4001; }}) {
+    bad = options_;
+    spoil(bad);
+    EXPECT_THROW(TVirtualPrinter{bad}, ETessera);
+  }
 }
 
 TEST_F(VirtualPrinterTest, StopRemovesTheLinkAndTheDevice) {
