@@ -16,14 +16,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "emulator/LabelRenderer.h"
 #include "emulator/OutputQueue.h"
-#include "emulator/PrinterClock.h"
 #include "emulator/PrinterInterpreter.h"
-#include "emulator/PrinterStore.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
+#include "print/LabelRenderer.h"
+#include "print/PrinterClock.h"
+#include "print/PrinterStore.h"
 
 namespace tessera {
 

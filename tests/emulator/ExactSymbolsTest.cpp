@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "emulator/EmulatorSupport.h"
-#include "emulator/LabelRenderer.h"
 #include "model/PrinterBarCode.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
+#include "print/LabelRenderer.h"
 #include "support/Shell.h"
 #include "support/TestFiles.h"
 

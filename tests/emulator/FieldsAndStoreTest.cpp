@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "emulator/EmulatorSupport.h"
-#include "emulator/LabelFields.h"
-#include "emulator/PrinterClock.h"
-#include "emulator/PrinterStore.h"
 #include "platform/Errors.h"
+#include "print/LabelFields.h"
+#include "print/PrinterClock.h"
+#include "print/PrinterStore.h"
 #include "support/TestFiles.h"
 
 namespace tessera {

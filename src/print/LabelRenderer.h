@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "emulator/LabelFields.h"
-#include "emulator/PrinterStore.h"
 #include "platform/Bitmap.h"
+#include "print/LabelFields.h"
+#include "print/PrinterStore.h"
 
 namespace tessera {
 

@@ -1,4 +1,4 @@
-#include "emulator/LabelRenderer.h"
+#include "print/LabelRenderer.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "emulator/LabelLines.h"
 #include "image/Pcx.h"
 #include "model/DrawList.h"
 #include "model/ElementKinds.h"
@@ -19,6 +18,7 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "print/LabelLines.h"
 
 namespace tessera {
 
