@@ -82,7 +82,10 @@ bool Drawn(const TRect& r) {
 std::vector<TLabelFinding> CheckFilledLabel(const TTemplate& label, const TLabelFields& values,
                                             const TFilledCheckOptions& options) {
   std::vector<TLabelFinding> findings;
-  const std::vector<TElementFacts> facts = FactsOf(label);
+  std::vector<TElementFacts> facts = FactsOf(label);
+  if (options.LineOf) {
+    for (size_t i = 0; i < facts.size(); ++i) facts[i].Line = options.LineOf(static_cast<int>(i));
+  }
   // Barcode pictures complain about data through the host; here that is a finding.
   THost quiet;
   TScopedHost scope(&quiet);

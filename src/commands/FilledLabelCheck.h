@@ -4,6 +4,7 @@
 // fields that run off the label once filled, elements that print over each other once
 // filled, and values the printer would refuse.
 
+#include <functional>
 #include <vector>
 
 #include "commands/LabelCheck.h"
@@ -21,6 +22,9 @@ struct TFilledCheckOptions {
   // reported. CheckLabel, which measures every field at its full length itself, leaves
   // this to its own findings.
   bool Overflow = true;
+  // The line of an element in the text the findings refer to; null: its line in
+  // label.Text().
+  std::function<int(int element)> LineOf;
 };
 
 // Findings for the label printed with these values. Only elements whose data holds a

@@ -302,9 +302,9 @@ class TChecker {
     if (!options_.Overlaps) return;
     TFilledCheckOptions filled;
     filled.Overflow = false;
-    for (TLabelFinding finding :
+    filled.LineOf = [this](int element) { return LineAt(lines_.elements, element); };
+    for (const TLabelFinding& finding :
          CheckFilledLabel(label_, SampleFields(label_, TPrinterClock().Now()), filled)) {
-      finding.Line = LineAt(lines_.elements, finding.Element);
       findings_.push_back(finding);
     }
   }
