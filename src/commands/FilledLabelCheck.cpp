@@ -92,7 +92,7 @@ std::vector<TLabelFinding> CheckFilledLabel(const TTemplate& label, const TLabel
   TExactPicture printed;
   try {
     // Stored graphics are the printer's business: left out, as they cannot change size.
-    printed = DrawAsPrinted(label, values, nullptr);
+    printed = DrawAsPrinted(label, JustifiedFields(label, values), nullptr);
   } catch (const ETessera& error) {
     if (options.Overflow) {
       findings.push_back({0, -1,

@@ -27,7 +27,8 @@ struct TFilledCheckOptions {
   std::function<int(int element)> LineOf;
 };
 
-// Findings for the label printed with these values. Only elements whose data holds a
+// Findings for the label printed with these values (a data row's, in the program's code
+// page; the printer's justification is applied as it fills them). Only elements whose data holds a
 // variable, counter, date or time are reported (the rest do not change from one label to
 // the next, and CheckLabel reports them); Line is the element's line in label.Text().
 // Overlaps are warnings (TLabelFinding::Warning).

@@ -131,6 +131,30 @@ TLabelFields SampleFields(const TTemplate& label, const std::tm& now) {
   return fields;
 }
 
+TLabelFields JustifiedFields(const TTemplate& label, const TLabelFields& values) {
+  TLabelFields out = values;
+  const TVariableList& variables = label.Settings.Variables;
+  for (int i = 0; i < variables.Count(); ++i) {
+    const TVariable& v = variables.Items(i);
+    auto it = out.variables.find(v.Number);
+    if (it != out.variables.end())
+      it->second = JustifyValue(it->second, v.Length, v.Align, v.PadChar);
+  }
+  const TCounterList& counters = label.Settings.Counters;
+  for (int i = 0; i < counters.Count(); ++i) {
+    const TVariable& c = counters.Items(i);
+    auto it = out.counters.find(c.Number);
+    if (it == out.counters.end()) continue;
+    std::string& text = it->second;
+    // A counter wider than its field rolls over: the printer keeps its last digits.
+    if (c.Length > 0 && text.size() > static_cast<size_t>(c.Length)) {
+      text = text.substr(text.size() - static_cast<size_t>(c.Length));
+    }
+    text = JustifyValue(text, c.Length, c.Align, c.PadChar);
+  }
+  return out;
+}
+
 TGraphicBytes PicturesInFolder(const std::string& folder) {
   // Each picture is read once; the renderer keeps pointers to the bytes.
   auto cache = std::make_shared<std::map<std::string, std::string>>();

@@ -30,6 +30,11 @@ std::vector<TLabelLine> PrinterLinesOf(const TTemplate& label);
 // at `now` in the template's formats.
 TLabelFields SampleFields(const TTemplate& label, const std::tm& now);
 
+// Values as the printer fills them in: each declared variable justified in its field (cut to
+// its length), each counter's number cut to its last digits and justified; values already
+// in that form stay as they are.
+TLabelFields JustifiedFields(const TTemplate& label, const TLabelFields& values);
+
 // Graphics read from NAME.PCX (any case of the name) in folder, as the designer previews
 // them; a graphic without a file is missing.
 TGraphicBytes PicturesInFolder(const std::string& folder);

@@ -87,11 +87,11 @@ TEST(FilledLabelCheck, DataRowValues) {
 
 TEST(FilledLabelCheck, FieldsThatRunOffTheLabelOnceFilled) {
   const std::string text =
-      Label({"A16,16,0,2,1,1,N,\"To: \"V00", "A16,250,3,2,1,1,N,V00", "A16,100,0,2,1,1,N,\"ok\""});
+      Label({"A16,16,0,2,2,1,N,\"To: \"V00", "A16,250,3,2,1,1,N,V00", "A16,100,0,2,1,1,N,\"ok\""});
   TTemplate label;
   label.LoadFromText(text);
   TLabelFields values;
-  values.variables[0] = std::string(40, 'W');
+  values.variables[0] = std::string(40, 'W');  // the printer keeps the first 20
   const std::vector<TLabelFinding> found = CheckFilledLabel(label, values);
   ASSERT_EQ(found.size(), 2u) << Describe(found);
   EXPECT_EQ(found[0].Line, 9);
@@ -104,6 +104,29 @@ TEST(FilledLabelCheck, FieldsThatRunOffTheLabelOnceFilled) {
 
   values.variables[0] = "Anna";
   EXPECT_TRUE(CheckFilledLabel(label, values).empty()) << Describe(CheckFilledLabel(label, values));
+}
+
+TEST(FilledLabelCheck, ValuesAreJustifiedAsThePrinterFillsThem) {
+  // A right-justified field of 30 is 30 characters whatever the value: at font 2, twice as
+  // wide, it runs past the head even for "A". A counter of 8 prints 8 digits.
+  const std::string text = JoinTemplateLines(
+      {"FS\"J\"", "V00,30,R*,\"Name\"", "C00,08,R0,+1,\"Serial\"", "Q300,40",
+       "A16,16,0,2,2,1,N,V00", "B16,100,0,3C,2,5,60,B,C00", "A260,120,0,2,1,1,N,\"Note\"", "FE"});
+  TTemplate label;
+  label.LoadFromText(text);
+  TLabelFields values;
+  values.variables[0] = "A";
+  values.counters[0] = "1234";
+  TFilledCheckOptions options;
+  options.LineOf = [](int element) { return 100 + element; };
+  const std::vector<TLabelFinding> found = CheckFilledLabel(label, values, options);
+  ASSERT_EQ(found.size(), 2u) << Describe(found);
+  EXPECT_EQ(found[0].Line, 100);
+  EXPECT_NE(found[0].Text.find("past the print head"), std::string::npos) << found[0].Text;
+  EXPECT_EQ(found[1].Line, 101);
+  EXPECT_TRUE(found[1].Warning);
+  EXPECT_NE(found[1].Text.find("prints over the text on line 102"), std::string::npos)
+      << found[1].Text;
 }
 
 TEST(FilledLabelCheck, FixedElementsThatOverlapAreLeftToTheDesigner) {
