@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "commands/FilledLabelCheck.h"
 #include "commands/TemplateText.h"
 #include "image/Pcx.h"
 #include "link/Inventory.h"
@@ -22,6 +23,8 @@
 #include "platform/Canvas.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
+#include "print/ExactView.h"
+#include "print/PrinterClock.h"
 #include "render/BitFont.h"
 
 namespace tessera {
@@ -246,6 +249,7 @@ class TChecker {
     CheckDeclarations();
     for (int i = 0; i < label_.Elements.Count(); ++i) CheckElement(i);
     CheckUnused();
+    CheckOverlapsOnceFilled();
     std::stable_sort(
         findings_.begin(), findings_.end(),
         [](const TLabelFinding& a, const TLabelFinding& b) { return a.Line < b.Line; });
@@ -290,6 +294,19 @@ class TChecker {
 
   void AddForElement(int index, std::string text) {
     Add(LineAt(lines_.elements, index), index, std::move(text));
+  }
+
+  // Sizes once filled are measured element by element above; what only the whole printed
+  // label shows is which elements then print over each other.
+  void CheckOverlapsOnceFilled() {
+    if (!options_.Overlaps) return;
+    TFilledCheckOptions filled;
+    filled.Overflow = false;
+    filled.LineOf = [this](int element) { return LineAt(lines_.elements, element); };
+    for (const TLabelFinding& finding :
+         CheckFilledLabel(label_, SampleFields(label_, TPrinterClock().Now()), filled)) {
+      findings_.push_back(finding);
+    }
   }
 
   void CheckFormName() {

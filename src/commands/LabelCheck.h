@@ -20,6 +20,8 @@ struct TLabelFinding {
   int Line = 0;      // 1-based line of the template text; 0 when the text has no such line
   int Element = -1;  // index into the template's elements; -1 for the header
   std::string Text;  // what is wrong and what to do
+  // May be meant (elements that overlap once filled): shown, and can be switched off.
+  bool Warning = false;
 };
 
 struct TLabelCheckOptions {
@@ -27,6 +29,9 @@ struct TLabelCheckOptions {
   std::optional<std::vector<std::string>> PrinterGraphics;
   // The file NAME.PCX that shows a stored graphic, or empty when there is none to look at.
   std::function<std::string(const std::string& name)> FindPicture;
+  // Elements that would print over each other once their fields are filled (sample values
+  // at full length) are warned about; a label whose design overlaps on purpose turns it off.
+  bool Overlaps = true;
 };
 
 // Checks the template that was read from `text` (the line numbers are those of `text`).

@@ -24,15 +24,15 @@
 #include <set>
 
 #include "commands/TemplateText.h"
-#include "emulator/LabelRenderer.h"
-#include "emulator/PrinterClock.h"
-#include "emulator/PrinterStore.h"
 #include "link/CPrinter.h"
 #include "model/PageSettings.h"
 #include "model/Variables.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
+#include "print/LabelRenderer.h"
+#include "print/PrinterClock.h"
+#include "print/PrinterStore.h"
 #include "qtsupport/Cp1251.h"
 #include "qtsupport/PrinterJob.h"
 

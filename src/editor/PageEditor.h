@@ -16,6 +16,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
 #include "platform/Stream.h"
+#include "print/PrinterClock.h"
 
 namespace tessera {
 
@@ -137,6 +138,13 @@ class TPageEditor {
   int32_t GridStep = 8;
   // Barcodes painted as the printer prints them instead of the preview's sketch.
   bool ExactBarcodes = false;
+  // The page shows the label as the printer prints it: the printer's own picture with sample
+  // values filled in (print/ExactView.h). When the printer would refuse the label the page
+  // falls back to the preview with exact barcodes and ExactViewProblem says why.
+  bool ExactView = false;
+  std::string ExactViewProblem;
+  // The date and time the exact view shows; null: the computer's clock.
+  TPrinterClock::TSource ExactViewClock;
 
  private:
   int32_t Count() const;
@@ -155,6 +163,7 @@ class TPageEditor {
   void DrawGrid(TCanvas& canvas);
   void DrawReferenceFrame(TCanvas& canvas);
   void DrawElements(TCanvas& canvas);
+  bool DrawPrintedLabel(TCanvas& canvas);
   void DrawPrintWidthMarker(TCanvas& canvas);
   void DrawRubberBand(TCanvas& canvas);
 

@@ -402,8 +402,8 @@ TEST_F(ViewTest, ViewMenuAndSaveItemsSitWhereExpected) {
   QStringList view;
   for (QAction* a : main().findChild<QMenu*>("ViewMenu")->actions())
     if (!a->isSeparator()) view << a->text();
-  EXPECT_EQ(view, QStringList(
-                      {"Zoom &In", "Zoom &Out", "&Actual Size", "&Fit Label", "E&xact barcodes"}));
+  EXPECT_EQ(view,
+            QStringList({"Zoom &In", "Zoom &Out", "&Actual Size", "&Fit Label", "E&xact view"}));
 }
 
 }  // namespace

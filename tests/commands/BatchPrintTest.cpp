@@ -9,11 +9,11 @@
 
 #include "commands/BatchPrint.h"
 #include "commands/CommandsFixture.h"
-#include "emulator/LabelRenderer.h"
-#include "emulator/PrinterStore.h"
 #include "emulator/VirtualPrinter.h"
 #include "model/Template.h"
 #include "platform/PngFile.h"
+#include "print/LabelRenderer.h"
+#include "print/PrinterStore.h"
 
 namespace tessera {
 namespace {

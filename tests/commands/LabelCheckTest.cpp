@@ -10,13 +10,13 @@
 
 #include "../image/PcxFixture.h"
 #include "commands/TemplateText.h"
-#include "emulator/LabelLines.h"
 #include "model/PageSettings.h"
 #include "model/PrinterImage.h"
 #include "model/PrinterLine.h"
 #include "model/PrinterText.h"
 #include "model/Template.h"
 #include "platform/Stream.h"
+#include "print/LabelLines.h"
 
 namespace tessera {
 namespace {
