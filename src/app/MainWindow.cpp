@@ -435,8 +435,9 @@ void TfMain::CreateStatusBar() {
   // A picture stored from the property dialog is in the tree without F5.
   connect(&TPrinterActivity::Instance(), &TPrinterActivity::jobEnded, this,
           [this](const QString& what) {
-            if (what == kUploadJob)
-              QMetaObject::invokeMethod(this, &TfMain::RefreshInventory, Qt::QueuedConnection);
+            if (what != kUploadJob && !refresh_pending_) return;
+            refresh_pending_ = false;
+            QMetaObject::invokeMethod(this, &TfMain::RefreshInventory, Qt::QueuedConnection);
           });
   connect(&TPrinterActivity::Instance(), &TPrinterActivity::cancelRequested, this, [this] {
     bCancelJob->setEnabled(false);

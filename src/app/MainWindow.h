@@ -243,6 +243,7 @@ class TfMain : public QMainWindow {
   std::map<QAction*, bool> enabled_before_job_;
   bool close_after_job_ = false;
   QPointer<QWidget> focus_before_job_;
+  bool refresh_pending_ = false;
   bool fitted_ = false;
   QPointer<QDialog> help_window_;
   // The template text as last opened, saved, loaded or begun.

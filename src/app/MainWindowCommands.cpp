@@ -162,7 +162,10 @@ void TfMain::RefreshInventory() {
   // After a store, upload or delete the tree shows what the printer now holds. A failure
   // here leaves what was read in the tree; the command itself already reported.
   TPrinterJob job("Reading the printer info", this);
-  if (!job.Claimed()) return;
+  if (!job.Claimed()) {
+    refresh_pending_ = true;  // once the job holding the link ends
+    return;
+  }
   const QString status = StatusText(kCommandPanel);
   try {
     ReadInventoryIntoTree();

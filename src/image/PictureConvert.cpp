@@ -16,9 +16,6 @@ namespace tessera {
 
 namespace {
 
-// A picture file larger than this is refused before it is read.
-constexpr int64_t kPictureMaxFileBytes = int64_t{64} * 1024 * 1024;
-
 // The printer's 8 dots a millimetre, as dots per inch in the PCX header.
 constexpr uint16_t kDotsPerInch = 203;
 

@@ -21,6 +21,8 @@ struct TGreyPicture {
 // What a picture may declare before it is decoded: 64 MiB of grey levels at most.
 inline constexpr int32_t kPictureMaxSide = 16384;
 inline constexpr int64_t kPictureMaxPixels = int64_t{64} * 1024 * 1024;
+// A picture file larger than this is refused before it is read.
+inline constexpr int64_t kPictureMaxFileBytes = int64_t{64} * 1024 * 1024;
 // The widest logo in dots; printers of the series are narrower still.
 inline constexpr int32_t kLogoMaxWidth = 4096;
 

@@ -184,6 +184,18 @@ namespace {
 // header first: a huge picture is refused before it is decoded.
 TGreyPicture ReadOtherPicture(const QString& file_name) {
   const QString shown = QFileInfo(file_name).fileName();
+  // PNG goes through the same decoder as the command-line tool: the same logo either way.
+  {
+    QFile file(file_name);
+    if (file.open(QIODevice::ReadOnly) && LooksLikePng(file.peek(8).toStdString())) {
+      file.close();
+      const std::string bytes =
+          TMemoryStream::LoadFromFile(QFile::encodeName(file_name).toStdString(),
+                                      kPictureMaxFileBytes, "a picture")
+              .Bytes();
+      return DecodePngPicture(bytes, ToCp1251(shown));
+    }
+  }
   QImageReader reader(file_name);
   reader.setAutoTransform(true);
   const QSize size = reader.size();
