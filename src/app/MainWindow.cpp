@@ -53,6 +53,8 @@ namespace {
 constexpr int kDrawTab = 0;
 constexpr int kEditTab = 1;
 const char* const kTemplateFilter = "Text files (*.txt);;All Files (*)";
+// The window's size and place, as it was last closed.
+const char* const kWindowKey = "\\SOFTWARE\\Norvik\\Label Printer\\Window";
 
 QAction* MakeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
                     const QKeySequence& shortcut = {}) {
@@ -154,7 +156,24 @@ void TfMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!fitted_) {
     fitted_ = true;
-    FitFirstPage();
+    if (!RestoreWindowPlace()) FitFirstPage();
+  }
+}
+
+bool TfMain::RestoreWindowPlace() {
+  std::string stored;
+  const auto key = TSettingsKey::Open(TSettingsRoot::User, kWindowKey, false);
+  if (!key || key->ReadString("Geometry", stored) != TValueStatus::Ok) return false;
+  // Qt puts a window that would be off every screen back onto one.
+  return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
+}
+
+void TfMain::RememberWindowPlace() {
+  try {
+    auto key = TSettingsKey::Open(TSettingsRoot::User, kWindowKey, true);
+    if (key) key->WriteString("Geometry", saveGeometry().toBase64().toStdString());
+  } catch (const std::exception&) {
+    // A store that cannot be written costs the place, never the close.
   }
 }
 
@@ -307,6 +326,7 @@ void TfMain::CreateToolBars() {
   eTName = new QLineEdit("Untitled", ToolBar1);
   eTName->setObjectName("eTName");
   eTName->setFixedWidth(121);
+  eTName->setAccessibleName("Form name");
   ToolBar1->addWidget(eTName);
   ToolBar1->addSeparator();
   ToolBar1->addActions({aNewTemplate, aLoadTempate, aSaveTemplate});
@@ -367,6 +387,7 @@ void TfMain::CreatePages() {
   mEdit = new QPlainTextEdit(tsEditor);
   mEdit->setObjectName("mEdit");
   mEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mEdit->setAccessibleName("Template command text");
   mEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* edit_layout = new QVBoxLayout(tsEditor);
@@ -421,6 +442,7 @@ void TfMain::CreateStatusBar() {
   JobProgress->setObjectName("JobProgress");
   JobProgress->setFixedWidth(120);
   JobProgress->setTextVisible(false);
+  JobProgress->setAccessibleName("Printer command progress");
   JobProgress->setVisible(false);
   bar->addPermanentWidget(JobProgress);
   bCancelJob = new QPushButton("Cancel", bar);
@@ -644,6 +666,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  RememberWindowPlace();
   event->accept();
 }
 

@@ -196,6 +196,9 @@ class TfMain : public QMainWindow {
   void CreateViewOptions();  // MainWindowExactBarcodes.cpp
   void FormCreate();
   void FitFirstPage();
+  // The size and place the window was last closed with; false when none is stored.
+  bool RestoreWindowPlace();
+  void RememberWindowPlace();
   // Zoom, position readout, save in place and recent files (MainWindowView.cpp).
   void CreateView();
   void ShowPointer(QPoint dot);

@@ -247,6 +247,17 @@ TEST_F(PageGesturesTest, TheImageDialogShowsTheGraphicsNameAndPosition) {
   EXPECT_EQ(position, "Position: 480, 16 dots");
 }
 
+TEST_F(PageGesturesTest, TabCyclesElementsAndCtrlTabLeavesThePageNamedForScreenReaders) {
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Selected(), std::vector<int>{kText});
+  EXPECT_EQ(QApplication::focusWidget(), page());
+  Key(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_NE(QApplication::focusWidget(), page());
+  EXPECT_EQ(page()->accessibleName(), "Label page");
+  EXPECT_EQ(main().eTName->accessibleName(), "Form name");
+  EXPECT_EQ(main().TreeView1->accessibleName(), "Printer contents");
+}
+
 TEST_F(PageGesturesTest, LoadFromPrinterWithNothingSelectedSaysWhatToDo) {
   main().aLoadFromPrinter->trigger();
   EXPECT_EQ(main().StatusText(1),

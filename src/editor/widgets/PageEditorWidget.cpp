@@ -51,6 +51,10 @@ TPageEditorWidget::TPageEditorWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   editor_.SetView(this);
   setFocusPolicy(Qt::StrongFocus);  // the keys move, delete and cycle the elements
+  setAccessibleName("Label page");
+  setAccessibleDescription(
+      "The label being designed. Tab selects the next element, the arrows move it, Enter opens "
+      "its properties, Ctrl+Tab moves to the next control.");
   setFixedSize(editor_.Width(), editor_.Template.Settings.YSize);
 }
 
@@ -268,6 +272,14 @@ void TPageEditorWidget::keyPressEvent(QKeyEvent* event) {
       {Qt::Key_Down, TEditorKey::Down},     {Qt::Key_Tab, TEditorKey::Tab},
       {Qt::Key_Backtab, TEditorKey::Tab},   {Qt::Key_Escape, TEditorKey::Escape}};
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  // Tab cycles the elements; Ctrl+Tab (Ctrl+Shift+Tab) leaves the page for the next
+  // (previous) control, so the keyboard alone reaches the rest of the window.
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      (mods & Qt::ControlModifier)) {
+    const bool back = event->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+    QWidget::focusNextPrevChild(!back);
+    return;
+  }
   // Enter opens the properties of the one selected element, as a double click does.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !mods) {
     if (editor_.EditSelected()) {
