@@ -86,7 +86,8 @@ void Check(const TCheckOptions& o) {
     try {
       text = LoadTemplateFile(path).Bytes();
       try {
-        ReadTemplateInto(label, text);
+        // Printer commands in the text are findings, not a reason to check nothing.
+        ReadTemplateInto(label, WithoutImmediateCommands(text));
       } catch (const ETemplateReadError& e) {
         throw e.From(path);
       }
