@@ -1,5 +1,6 @@
 #include "commands/CsvReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <unordered_set>
@@ -73,7 +74,9 @@ TCsvTable ReadCsv(const std::string& input, TCsvEncoding encoding, const TCsvLim
 
   auto end_field = [&] {
     std::string converted;
-    if (encoding == TCsvEncoding::Utf8) {
+    const bool ascii = std::all_of(field.begin(), field.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (encoding == TCsvEncoding::Utf8 && !ascii) {
       size_t bad = 0;
       if (!Utf8ToWindows1251(field, converted, bad)) {
         size_t k = bad;
@@ -100,7 +103,7 @@ TCsvTable ReadCsv(const std::string& input, TCsvEncoding encoding, const TCsvLim
                                        static_cast<unsigned>(c)));
       }
     } else {
-      converted = field;
+      converted = std::move(field);
     }
     if (record.Fields.size() >= limits.Columns) {
       const std::string what =
@@ -190,14 +193,15 @@ TCsvTable ReadCsv(const std::string& input, TCsvEncoding encoding, const TCsvLim
              "text after a closing quote; a quote inside a quoted field is written twice (\"\")");
       }
     } else {
-      while (i < s.size() && s[i] != ',' && s[i] != '\n' && s[i] != '\r') {
-        if (s[i] == '"') {
-          fail(i,
-               "a quote inside an unquoted field; quote the whole field and double the quote "
-               "(\"a \"\"b\"\" c\")");
-        }
-        field += s[i++];
+      // The field's bytes in one piece: a file of hundreds of megabytes is mostly these.
+      const size_t end = std::min(s.find_first_of(",\n\r\"", i), s.size());
+      if (end < s.size() && s[end] == '"') {
+        fail(end,
+             "a quote inside an unquoted field; quote the whole field and double the quote "
+             "(\"a \"\"b\"\" c\")");
       }
+      field.append(s, i, end - i);
+      i = end;
       if (i < s.size() && s[i] == '\r' && !(i + 1 == s.size() || s[i + 1] == '\n')) {
         fail(i, "a carriage return inside an unquoted field; quote the field");
       }
