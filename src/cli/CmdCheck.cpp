@@ -146,7 +146,8 @@ const TCliRegistrar kRegisterCheck([](CLI::App& app) {
   cmd->footer(
       "Reports elements wholly or partly off the label, EAN/UPC and Code 39 data the symbology "
       "cannot carry, form and graphic names the printer cannot store, variables and counters "
-      "used but not declared or declared but not used, and pictures that are not two-colour, "
+      "used but not declared or declared but not used, pictures that are not two-colour, and "
+      "printer commands a template cannot carry (TS, FK, P, ...), "
       "one line per finding as FILE:LINE: sentence. With --device or --port the printer's "
       "stored graphics are listed and every image is looked up there.");
   cmd->callback([o] { Check(*o); });
