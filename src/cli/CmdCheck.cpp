@@ -88,7 +88,8 @@ void Check(const TCheckOptions& o) {
     try {
       text = LoadTemplateFile(path).Bytes();
       try {
-        ReadTemplateInto(label, text);
+        // Printer commands in the text are findings, not a reason to check nothing.
+        ReadTemplateInto(label, WithoutImmediateCommands(text));
       } catch (const ETemplateReadError& e) {
         throw e.From(path);
       }
@@ -153,6 +154,7 @@ const TCliRegistrar kRegisterCheck([](CLI::App& app) {
       "used but not declared or declared but not used, pictures that are not two-colour, and "
       "(as warnings) elements that print over each other once variables and counters are "
       "filled at their full length, "
+      "printer commands a template cannot carry (TS, FK, P, ...), "
       "one line per finding as FILE:LINE: sentence. With --device or --port the printer's "
       "stored graphics are listed and every image is looked up there.");
   cmd->callback([o] { Check(*o); });

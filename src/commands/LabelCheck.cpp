@@ -12,6 +12,7 @@
 #include "image/Pcx.h"
 #include "link/Inventory.h"
 #include "model/ElementKinds.h"
+#include "model/ImmediateCommands.h"
 #include "model/PrinterBarCode.h"
 #include "model/PrinterBox.h"
 #include "model/PrinterDateTime.h"
@@ -669,7 +670,27 @@ std::vector<TLabelFinding> CheckLabel(const TTemplate& label, const std::string&
   // here, not message boxes.
   THost quiet;
   TScopedHost scope(&quiet);
-  return TChecker(label, text, options).Run();
+  std::vector<TLabelFinding> findings =
+      TChecker(label, WithoutImmediateCommands(text), options).Run();
+  const std::vector<std::string> lines = SplitTemplateLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (std::string problem = ImmediateCommandProblem(lines[i]); !problem.empty())
+      findings.push_back({static_cast<int>(i + 1), -1, std::move(problem)});
+  }
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const TLabelFinding& a, const TLabelFinding& b) { return a.Line < b.Line; });
+  return findings;
+}
+
+std::string WithoutImmediateCommands(const std::string& text) {
+  std::vector<std::string> lines = SplitTemplateLines(text);
+  bool blanked = false;
+  for (std::string& line : lines) {
+    if (ImmediateCommandProblem(line).empty()) continue;
+    line.clear();
+    blanked = true;
+  }
+  return blanked ? JoinTemplateLines(lines) : text;
 }
 
 }  // namespace tessera

@@ -40,6 +40,11 @@ struct TLabelCheckOptions {
 std::vector<TLabelFinding> CheckLabel(const TTemplate& label, const std::string& text,
                                       const TLabelCheckOptions& options = {});
 
+// The text with every printer command that acts at once ("TS", "FK", "P": see
+// ImmediateCommandProblem) left as an empty line. The readers refuse such lines; this text
+// reads, with the line numbers of the original, and CheckLabel on the original reports them.
+std::string WithoutImmediateCommands(const std::string& text);
+
 // NAME.PCX, the picture of a stored graphic, in the first folder that has it, in any case
 // of its letters ("logo.pcx" will do); empty when none has.
 std::string FindGraphicPicture(const std::vector<std::string>& folders, const std::string& name);

@@ -104,6 +104,20 @@ TEST(BatchPlanTest, MappingFaultsAreSaidBeforeAnything) {
             std::string::npos);
 }
 
+// A data file of sixteen thousand columns, one with a NUL in its name: the message lists a few,
+// escaped, and says how many more.
+TEST(BatchPlanTest, TheColumnListOfAMessageIsBoundedAndEscaped) {
+  auto label = Read(kLabel);
+  std::string header = std::string("Or\0der", 6);
+  for (int c = 1; c < 16000; ++c) header += ",c" + std::to_string(c);
+  const std::string message = ErrorOf([&] {
+    PlanBatch(*label, Csv(header + "\n"), {{"Tow", "City"}}, false);
+  });
+  EXPECT_NE(message.find("its columns are \"Or\\x00der\", \"c1\""), std::string::npos) << message;
+  EXPECT_NE(message.find("\"c9\" and 15990 more."), std::string::npos) << message;
+  EXPECT_LT(message.size(), 300u) << message;
+}
+
 struct TBadRow {
   const char* name;
   std::string row;

@@ -86,6 +86,19 @@ TEST_F(CheckCliTest, FindingsAreFileLineAndSentenceWithStatusOne) {
   EXPECT_NE(err_.find("2 finding(s) in 1 of 2 template(s)"), std::string::npos) << err_;
 }
 
+TEST_F(CheckCliTest, APrinterCommandInATemplateIsAFindingAndTheRestIsStillChecked) {
+  const std::string clock =
+      Write("clock.txt", {"FS\"CLOCK\"", "Q400,40", "TS01,02,26,10,00,00", "LO0,16,999,0", "FE"});
+  ASSERT_EQ(Run({"check", clock}), 1) << out_ << err_;
+  const std::vector<std::string> lines = SplitTemplateLines(out_);
+  ASSERT_EQ(lines.size(), 2u) << out_;
+  EXPECT_EQ(
+      lines[0].rfind(clock + ":3: \"TS\" is a printer command that sets the printer's clock", 0),
+      0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind(clock + ":4: The line runs ", 0), 0u) << lines[1];
+}
+
 TEST_F(CheckCliTest, UnreadableFilesGiveStatusTwoAndTheOthersAreStillChecked) {
   const std::string bad = Write("bad.txt", {"FS\"BAD\"", "A16,x,0,1,1,1,N,\"A\"", "FE"});
   const std::string off = Write("off.txt", {"FS\"OFF\"", "A900,16,0,1,1,1,N,\"A\"", "FE"});
