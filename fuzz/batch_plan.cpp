@@ -11,9 +11,9 @@
 #include "commands/BatchPrint.h"
 #include "commands/CsvReader.h"
 #include "commands/TemplateText.h"
-#include "emulator/LabelLines.h"
 #include "model/Template.h"
 #include "platform/Errors.h"
+#include "print/LabelLines.h"
 
 using namespace tessera;
 
@@ -42,30 +42,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 8) map.emplace_back("town", "City");
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
+  TBatchSettings settings;
+  settings.Map = map;
+  settings.SkipBadRows = skip_bad_rows;
+  settings.Copies = copies;
+  settings.CounterStarts = {{"Serial", 1}};
   TBatchPlan plan;
   try {
-    plan = PlanBatch(Form(), ReadCsv(text, TCsvEncoding::Utf8), map, skip_bad_rows);
+    plan = PlanBatch(Form(), ReadCsv(text, TCsvEncoding::Utf8), settings);
   } catch (const ETessera&) {
     return 0;  // refused with a message
   }
-  if (plan.Rows.size() + plan.Skipped.size() != plan.TotalRows) std::abort();
+  if (plan.Rows.size() + plan.Skipped.size() + plan.EmptyRows != plan.TotalRows) std::abort();
   if (!skip_bad_rows && !plan.Skipped.empty()) std::abort();
 
   const TBatchLabel label(Form(), false);
   const std::string job = BatchJobBytes(label, plan, {copies, 1});
-  size_t sets = 0;
+  size_t sets = 0, printed = 0;
+  // After "?" come the answers to the form's three prompts: values, not commands.
+  int answers = 0;
   for (size_t at = 0; at < job.size();) {
     const size_t end = job.find("\r\n", at);
     if (end == std::string::npos) std::abort();  // every line ends with CR LF
     const std::string line = job.substr(at, end - at);
     at = end + 2;
     if (line.find_first_of("\r\n") != std::string::npos) std::abort();
-    if (line == "N") {
+    if (answers > 0) {
+      if (line.empty()) std::abort();  // an empty answer would end the questions
+      --answers;
+    } else if (line == "N") {
       ++sets;
-    } else if (line.rfind("P", 0) != 0 && !IsLabelLine(line)) {
+    } else if (line == "?") {
+      answers = 3;
+    } else if (line.rfind("P", 0) == 0) {
+      const size_t comma = line.find(',');
+      printed += static_cast<size_t>(std::atoi(line.substr(1, comma - 1).c_str()));
+    } else if (!IsLabelLine(line)) {
       std::abort();  // a value broke out of its line
     }
   }
-  if (sets != plan.Rows.size() * static_cast<size_t>(copies)) std::abort();
+  if (answers != 0) std::abort();
+  if (printed != plan.Rows.size() * static_cast<size_t>(copies)) std::abort();
+  if (sets > printed) std::abort();
   return 0;
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "emulator/LabelRenderer.h"
 #include "emulator/PrinterInterpreter.h"
 #include "platform/Errors.h"
+#include "print/LabelRenderer.h"
 
 using namespace tessera;
 

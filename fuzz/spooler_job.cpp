@@ -12,10 +12,10 @@
 #include "commands/BatchPrint.h"
 #include "commands/CsvReader.h"
 #include "commands/TemplateText.h"
-#include "emulator/LabelLines.h"
 #include "model/ImmediateCommands.h"
 #include "model/Template.h"
 #include "platform/Errors.h"
+#include "print/LabelLines.h"
 
 using namespace tessera;
 

@@ -332,6 +332,11 @@ TBatchPlan PlanBatch(const TTemplate& label, const TCsvTable& table,
         row_values[use.item->Number] = start;
       }
     }
+    if (fault.empty() && HoldsQuote(row) && HoldsEmptyValue(row)) {
+      fault =
+          "a value with a double quote goes through the printer's own prompts, where an empty "
+          "value cannot be given; fill the empty field (a space will do)";
+    }
     if (fault.empty()) {
       // The row as the printer will print it: what a filled field does to its element.
       const std::vector<std::string> lines = filler.Lines(row, row_values);
@@ -480,13 +485,24 @@ bool RowThroughPrompts(const TBatchLabel& label, const TBatchRow& row, const TPr
 
 void WriteBatchJob(const TBatchLabel& label, const TBatchPlan& plan, const TPrintCounts& counts,
                    const std::function<void(const std::string&)>& write) {
+  auto line_of = [&label](const std::string& line) {
+    return TCPrinter::Translate(line, label.CodePage(), TCodePageDirection::ToPrinter) + "\r\n";
+  };
   for (const TBatchRow& row : plan.Rows) {
     std::map<int32_t, int64_t> counters = row.Counters;
+    if (RowThroughPrompts(label, row, counts)) {
+      // The same dialogue PrintBatch has with the printer, its answers in line.
+      std::string job;
+      for (const std::string& line : label.PromptLines()) job += line_of(line);
+      job += "?\r\n";
+      for (const auto& [name, value] : label.PromptAnswers(row, counters)) job += line_of(value);
+      job += Format("P%d,%d\r\n", std::max(counts.Copies, 1), counts.Duplicates);
+      write(job);
+      continue;
+    }
     for (int32_t set = 0; set < SetsPerRow(label, counts); ++set) {
       std::string job;
-      for (const std::string& line : label.Lines(row, counters)) {
-        job += TCPrinter::Translate(line, label.CodePage(), TCodePageDirection::ToPrinter) + "\r\n";
-      }
+      for (const std::string& line : label.Lines(row, counters)) job += line_of(line);
       job += PrintCommand(label, counts) + "\r\n";
       write(job);
       label.Step(counters);

@@ -128,9 +128,10 @@ std::string JustifyField(const std::string& value, int32_t length, char align, c
 // Whether a row goes through the printer's value prompts (see the top of this file).
 bool RowThroughPrompts(const TBatchLabel& label, const TBatchRow& row, const TPrintCounts& counts);
 
-// The print job of a batch with every value in place: for each label set "N", its lines
-// and "P", in the printer's code page, each line with CR LF. Label sets are made one at a
-// time and handed to `write`, so a job of any size needs memory for one set only.
+// The print job of a batch as PrintBatch sends it: for each label set "N", its lines with
+// the values in place and "P" (or, for a row through the prompts, the lines, "?", the
+// answers and one "P"), in the printer's code page, each line with CR LF. Label sets are
+// made one at a time and handed to `write`, so a job of any size needs memory for one set.
 void WriteBatchJob(const TBatchLabel& label, const TBatchPlan& plan, const TPrintCounts& counts,
                    const std::function<void(const std::string&)>& write);
 // The whole job as one string (tests and small jobs).

@@ -256,6 +256,14 @@ void TCPrinter::KeptSending(const std::string& what) const {
       Shown(what).c_str()));
 }
 
+void TCPrinter::SentTooMuch(const std::string& what) const {
+  throw ENoAnswer(
+      Format("The printer sent more than %zu MiB after \"%s\", more than any printer holds; the "
+             "exchange was stopped. Check that the device is the printer and that the port speed "
+             "matches the printer's.",
+             kMaxAnswerBytes / (1024 * 1024), Shown(what).c_str()));
+}
+
 void TCPrinter::CheckCancel() {
   if (Host().CancelRequested()) throw ECancelled("Cancelled by the user.");
 }
@@ -274,10 +282,9 @@ void TCPrinter::ReadAnswer(std::string& answer, bool stop_at_prompt, TDeadline d
     // characters after it, nothing more belongs to this answer.
     const bool asked = expect_question_ && answer.ends_with('?') &&
                        answer.find_first_of("\r\n") != std::string::npos;
-    Comm->SetReadTimeout(prompted    ? PromptGraceMs()
-                         : asked     ? QuestionQuietMs()
-                         : first > 0 ? first
-                                     : quiet_ms);
+    // While printing, the printer may pause anywhere before its prompt.
+    const int waiting = std::max({first, patience_ms_, quiet_ms});
+    Comm->SetReadTimeout(prompted ? PromptGraceMs() : asked ? QuestionQuietMs() : waiting);
     char c;
     try {
       c = Comm->ReadChar();
@@ -289,6 +296,7 @@ void TCPrinter::ReadAnswer(std::string& answer, bool stop_at_prompt, TDeadline d
     Comm->SetReadTimeout(quiet_ms);
     answer += c;
     if (stop_at_prompt && EndsAnswer(answer)) return;
+    if (answer.size() > kMaxAnswerBytes) SentTooMuch(what);
     if (TClock::now() > deadline) KeptSending(what);
   }
 }
@@ -303,6 +311,10 @@ std::string TCPrinter::Drain(const std::string& what) {
   try {
     for (;;) {
       late += Comm->ReadChar();
+      if (late.size() > kMaxAnswerBytes) {
+        Comm->SetReadTimeout(quiet_ms);
+        SentTooMuch(what);
+      }
       if (TClock::now() > deadline) {
         Comm->SetReadTimeout(quiet_ms);
         KeptSending(what);
@@ -383,7 +395,12 @@ void TCPrinter::SendPrint(const std::string& cmd, int64_t labels, int32_t length
   // The printer may answer only once the labels are out, or answer at once and then be
   // busy printing them: either way it gets the time printing takes.
   busy_until_ = TClock::now() + allowance;
-  Send(cmd, 0, TAnswerCheck::EchoAndPrompt, static_cast<int>(allowance.count()), allowance);
+  patience_ms_ = static_cast<int>(allowance.count());
+  struct TReset {
+    int& ms;
+    ~TReset() { ms = 0; }
+  } reset{patience_ms_};
+  Send(cmd, 0, TAnswerCheck::EchoAndPrompt, patience_ms_, allowance);
 }
 
 std::string TCPrinter::GetLine() {

@@ -140,6 +140,9 @@ class TCPrinter {
   static constexpr std::chrono::milliseconds kDefaultMaxAnswerTime{30000};
   static constexpr std::chrono::milliseconds kDefaultMaxImportTime{600000};
   static constexpr std::chrono::milliseconds kDefaultBusyWait{10000};
+  // More than a printer holds (its whole memory of forms and graphics): an answer this long
+  // is a flood, not an answer, and is cut off instead of filling the program's memory.
+  static constexpr size_t kMaxAnswerBytes = 4 * 1024 * 1024;
   // The slowest print speed allowed for: 25 mm/s at 8 dots/mm.
   static constexpr int64_t kSlowestDotsPerSecond = 200;
   static constexpr int32_t kUnknownLabelDots = 1000;
@@ -185,12 +188,15 @@ class TCPrinter {
   // Raises ENoAnswer when `raw` (the untranslated answer to `sent`) fails `check`.
   void CheckAnswer(const std::string& sent, const std::string& raw, TAnswerCheck check) const;
   [[noreturn]] void KeptSending(const std::string& what) const;
+  [[noreturn]] void SentTooMuch(const std::string& what) const;
   // Asks the host at a progress point whether the user stopped the transfer.
   static void CheckCancel();
 
   std::string read_failure_;
   bool command_sent_ = false;
   bool expect_question_ = false;
+  // While a print is answered: how long the printer may pause inside its answer.
+  int patience_ms_ = 0;
   int job_depth_ = 0;
   // Until then the printer may be busy printing and slow to take the next command.
   TDeadline busy_until_{};

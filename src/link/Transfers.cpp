@@ -156,6 +156,13 @@ void TCPrinter::ImportFile(const std::string& cmd, const std::string& file_name,
       too_long();
       Answer += c;
       ++received;
+      if (received > kMaxAnswerBytes) {
+        throw ENoAnswer(
+            Format("Import failed: the printer sent more than %zu MiB, more than it "
+                   "can hold. Nothing was saved; check the graphic's name and the "
+                   "port speed.",
+                   kMaxAnswerBytes / (1024 * 1024)));
+      }
       if (received % 1024 == 0) {
         ShowProgress(panel, Format("Received %zu bytes (%zu blocks)", received, received / 256));
         CheckCancel();

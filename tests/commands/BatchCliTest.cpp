@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/CommandsFixture.h"
 #include "emulator/VirtualPrinter.h"
 #include "platform/PngFile.h"
+#include "platform/SerialDevice.h"
 #include "platform/Stream.h"
 #include "support/TestFiles.h"
 
@@ -165,23 +167,37 @@ TEST_F(BatchCliTest, ABadRowStopsBeforeAnythingIsSentUnlessSkipped) {
 TEST_F(BatchCliTest, EmitWritesTheJobThePrinterWouldGet) {
   const std::string data = Data(kRows);
   const std::string job = Dir() + "/job.bin";
-  ASSERT_EQ(Run({"print", template_, "--data", data, "--map",
-                 "Town=\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4", "--copies", "2", "--start",
+  const std::string map = "Town=\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4";
+  ASSERT_EQ(
+      Run({"print", template_, "--data", data, "--map", map, "--start", "No=1", "--emit", job},
+          false),
+      0)
+      << err_;
+  std::string bytes = ReadFile(job);
+  EXPECT_EQ(bytes.rfind("N\r\nD9\r\nI1\r\n", 0), 0u);
+  // A counter in place: one label set per row, numbered 1 to 3.
+  EXPECT_NE(bytes.find("A8,40,0,2,1,1,N,\"....Oslo\"\" #\"\"001\"\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("A8,40,0,2,1,1,N,\"....Riga\"\" #\"\"003\"\r\nP1,1\r\n"), std::string::npos);
+
+  // Two label sets a row: the printer steps the counter itself, its values answered in line.
+  ASSERT_EQ(Run({"print", template_, "--data", data, "--map", map, "--copies", "2", "--start",
                  "No=1", "--emit", job},
                 false),
             0)
       << err_;
-  const std::string bytes = ReadFile(job);
-  EXPECT_EQ(bytes.rfind("N\r\nD9\r\nI1\r\n", 0), 0u);
-  // A counter in place: each of the 3 rows sends 2 label sets, numbered 1 to 6.
-  EXPECT_NE(bytes.find("A8,40,0,2,1,1,N,\"....Oslo\"\" #\"\"001\"\r\n"), std::string::npos);
-  EXPECT_NE(bytes.find("A8,40,0,2,1,1,N,\"....Riga\"\" #\"\"006\"\r\nP1,1\r\n"), std::string::npos);
+  bytes = ReadFile(job);
+  EXPECT_NE(bytes.find("?\r\nSmith, J.\r\nOslo\r\n1\r\nP2,1\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("?\r\nNobody\r\nRiga\r\n5\r\nP2,1\r\n"), std::string::npos) << bytes;
   // Sent to the printer as it stands, the job prints the same six labels.
-  TCPrinter& link = Link(printer_->DevicePath());
-  link.Speed = 115200;
-  std::vector<std::string> lines;
-  for (const std::string& line : SplitTemplateLines(bytes)) lines.push_back(line);
-  link.UploadForm(lines, 0, kNoPanel);
+  TSerialDevice line;
+  ASSERT_EQ(line.Open(printer_->DevicePath(), {115200, 0, 0, 8}), TSerialOpenResult::Ok);
+  size_t written = 0;
+  ASSERT_EQ(
+      line.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 10000, written),
+      TSerialStatus::Ok);
+  for (int i = 0; i < 100 && printer_->PrintedFiles().size() < 6; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   EXPECT_EQ(printer_->PrintedFiles().size(), 6u);
 }
 

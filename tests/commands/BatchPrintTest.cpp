@@ -281,24 +281,30 @@ TEST(BatchLabelTest, ValuesGoInPlaceAsThePrinterWouldFillThem) {
   EXPECT_EQ(TBatchLabel(*label, true).Lines(row, {})[4], "Q0,24");
 }
 
-TEST(BatchLabelTest, TheJobStreamStepsCountersPerLabelSet) {
+TEST(BatchLabelTest, TheJobStreamLetsThePrinterStepTheCountersOfCopies) {
   auto label = Read(kLabel);
   TBatchSettings settings;
   settings.Copies = 2;
   settings.CounterStarts = {{"Serial", 1}};
-  const TBatchPlan plan = PlanBatch(*label, Csv("Order,City,Serial\n1,A,\n2,B,90\n"), settings);
+  const TBatchPlan plan =
+      PlanBatch(*label, Csv("Order,City,Serial\n1,A,\n2,B,90\n3,,\n"), settings);
   const std::string job = BatchJobBytes(TBatchLabel(*label, false), plan, {2, 3});
-  // Two rows of two label sets each, counters 1, 6, then 90, 95; three copies each.
-  size_t prints = 0;
-  for (size_t at = 0; (at = job.find("\r\nP1,3\r\n", at)) != std::string::npos; ++at) ++prints;
-  EXPECT_EQ(prints, 4u);
+  // Rows 1 and 2: the label with its declarations, the answers in the printer's order and one
+  // print of two label sets, the printer stepping the counter.
+  EXPECT_NE(job.find("?\r\n1\r\nA\r\n1\r\nP2,3\r\n"), std::string::npos) << job;
+  EXPECT_NE(job.find("?\r\n2\r\nB\r\n90\r\nP2,3\r\n"), std::string::npos) << job;
+  EXPECT_EQ(job.rfind("N\r\nV00,06,R0,\"Order\"\r\n", 0), 0u);
+  // Row 3 has an empty value, which no prompt can take: each label set in place, the
+  // counter at 100 and 105 (90 and two sets of +5 before it).
   std::vector<std::string> serials;
   for (size_t at = 0; (at = job.find("B16,64,0,3,2,5,40,B,\"\"\"", at)) != std::string::npos;) {
     at += 23;
     serials.push_back(job.substr(at, 4));
   }
-  EXPECT_EQ(serials, (std::vector<std::string>{"0001", "0006", "0090", "0095"}));
-  EXPECT_EQ(job.rfind("N\r\n", 0), 0u);
+  EXPECT_EQ(serials, (std::vector<std::string>{"0100", "0105"}));
+  size_t prints = 0;
+  for (size_t at = 0; (at = job.find("\r\nP1,3\r\n", at)) != std::string::npos; ++at) ++prints;
+  EXPECT_EQ(prints, 2u);
 }
 
 class BatchPrinterTest : public testing::CommandsTest {

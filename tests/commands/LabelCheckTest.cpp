@@ -12,7 +12,6 @@
 #include "commands/TemplateText.h"
 #include "model/ElementKinds.h"
 #include "model/ImmediateCommands.h"
-#include "print/LabelLines.h"
 #include "model/PageSettings.h"
 #include "model/PrinterImage.h"
 #include "model/PrinterLine.h"

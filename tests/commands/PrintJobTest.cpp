@@ -11,10 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "commands/BatchPrint.h"
 #include "commands/CommandsFixture.h"
 #include "commands/PrinterCommands.h"
+#include "emulator/TcpBridge.h"
 #include "emulator/VirtualPrinter.h"
+#include "platform/PngFile.h"
 #include "platform/SerialDevice.h"
 
 namespace tessera {
@@ -298,6 +305,107 @@ TEST_F(PrintJobTest, ValuesThePrinterWouldCutOrTakeAsTheEndAreRefusedAndItsQuest
   };
   EXPECT_EQ(PrintTemplate(link, label_, nullptr, Counts(1, 1), good), TPrintOutcome::Printed);
   EXPECT_EQ(Printed(), 1u);
+}
+
+// The printer's own faults, each met by a batch of five rows: what came out, and what the
+// summary says of every row.
+struct TModeCase {
+  const char* name;
+  std::function<void(TVirtualPrinterOptions&)> set;
+  size_t labels;        // PNG files the printer wrote
+  std::string summary;  // how the batch ends ("" when every row printed)
+};
+
+class PrinterModes : public PrintJobTest, public ::testing::WithParamInterface<TModeCase> {};
+
+TEST_P(PrinterModes, TheSummaryNamesWhatCameOut) {
+  TVirtualPrinterOptions options;
+  GetParam().set(options);
+  TCPrinter& link = Start(options);
+  Load(TemplateLines("T", 1));
+  const TBatchPlan plan =
+      PlanBatch(label_, ReadCsv("X\n1\n2\n3\n4\n5\n", TCsvEncoding::Utf8), {}, false);
+  std::string said;
+  try {
+    const TBatchResult result = PrintBatch(link, label_, plan, {1, 1}, nullptr, nullptr);
+    said = BatchSummary(plan, result);
+  } catch (const EBatchFailed& e) {
+    said = e.what();
+  }
+  EXPECT_EQ(Printed(), GetParam().labels);
+  EXPECT_NE(said.find(GetParam().summary), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PrinterModes,
+    ::testing::Values(
+        TModeCase{"OneAndAHalfSecondsALabel", [](auto& o) { o.print_ms = 1500; }, 5,
+                  "rows 1\u20135 printed"},
+        TModeCase{"PaperOutAfterThree", [](auto& o) { o.paper_out_after = 3; }, 3,
+                  "paper out: 0 of 1 labels printed; load paper and restart the printer. 3 "
+                  "label(s) from 3 row(s) were printed before it: rows 1\u20133 printed; rows "
+                  "4\u20135 not printed"},
+        TModeCase{"HangUpAfterItsSecondPrint", [](auto& o) { o.hang_up_after_prints = 2; }, 2,
+                  "row 1 printed; row 2 may have printed \u2014 look at the last label before "
+                  "resuming; rows 3\u20135 not printed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another station on a device server that queues connections: its label comes out after
+// ours, never between our upload and our print.
+TEST_F(PrintJobTest, AnotherStationOnAQueueingDeviceServerWaitsForTheWholeJob) {
+  Start();
+  TTcpBridge bridge(printer_->DevicePath(), 115200, "127.0.0.1:0", {.queue = true});
+  bridge.Start();
+  TCPrinter& link = Link(Format("tcp://127.0.0.1:%d", bridge.Port()));
+  Load({"FS\"OURS\"", "V00,05,N,\"Name\"", "Q120,24", "A16,16,0,2,1,1,N,\"OURS \"V00", "FE"});
+  const TValueSource abc = [](const std::string&) { return std::optional<std::string>("ABC"); };
+
+  // What our label looks like on its own.
+  ASSERT_EQ(PrintTemplate(link, label_, nullptr, Counts(1, 1), abc), TPrintOutcome::Printed);
+  ASSERT_EQ(Printed(), 1u);
+  const TBitmap ours = LoadPng(printer_->PrintedFiles()[0]);
+
+  // The other station's job: a label of its own, sent and left to the server.
+  std::vector<int> others;
+  auto other_station = [&] {
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    others.push_back(other);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(bridge.Port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(other, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const std::string job = "N\r\nQ120,24\r\nA16,16,0,4,2,2,N,\"OTHER\"\r\nP1,1\r\n";
+    ASSERT_EQ(::send(other, job.data(), job.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(job.size()));
+    ::shutdown(other, SHUT_WR);
+  };
+  const TBatchPlan plan =
+      PlanBatch(label_, ReadCsv("Name\nABC\nABC\nABC\nABC\n", TCsvEncoding::Utf8), {}, false);
+  const TBatchResult result = PrintBatch(
+      link, label_, plan, {1, 1},
+      [&](const TBatchProgress& p) {
+        if (p.RowsDone == 1) other_station();
+      },
+      nullptr);
+  EXPECT_EQ(result.RowsDone, 4u);
+  // A single print: the other station arrives while the printer asks for the value.
+  const TValueSource abc_meanwhile = [&](const std::string&) {
+    other_station();
+    return std::optional<std::string>("ABC");
+  };
+  EXPECT_EQ(PrintTemplate(link, label_, nullptr, Counts(1, 1), abc_meanwhile),
+            TPrintOutcome::Printed);
+
+  for (int i = 0; i < 100 && Printed() < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::vector<std::string> printed = printer_->PrintedFiles();
+  ASSERT_EQ(printed.size(), 8u);
+  // Ours: the first, the four rows, then the single print; the other station's after each job.
+  for (size_t i : {0u, 1u, 2u, 3u, 4u, 6u}) EXPECT_TRUE(LoadPng(printed[i]) == ours) << i;
+  for (size_t i : {5u, 7u}) EXPECT_FALSE(LoadPng(printed[i]) == ours) << i;
+  for (int other : others) ::close(other);
 }
 
 }  // namespace

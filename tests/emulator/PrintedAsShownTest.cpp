@@ -227,9 +227,15 @@ TEST_F(PrintedAsShown, VirtualPrinterExactViewAndProofsAgreeDotForDot) {
                                           << (values.empty() ? "x" : values) << "\n";
     const fs::path proofs = dir_ / "proofs";
     fs::remove_all(proofs);
+    // Every counter at 1, as the printer's prompts above start them.
+    std::string starts;
+    for (int i = 0; i < editor.Template.Settings.Counters.Count(); ++i) {
+      starts +=
+          " --start " + testing::Quote(editor.Template.Settings.Counters.Items(i).Name + "=1");
+    }
     const testing::TRun run = testing::Shell(testing::Quote(cli) + " render-page " +
                                              testing::Quote(template_file.string()) + " --data " +
-                                             testing::Quote(data.string()) + " -o " +
+                                             testing::Quote(data.string()) + starts + " -o " +
                                              testing::Quote(proofs.string()) + " 2>&1");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(LoadPng((proofs / "row-0001.png").string()), printed);

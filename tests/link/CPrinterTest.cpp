@@ -259,7 +259,11 @@ TEST_F(CPrinterTest, AnEndlessAnswerIsCutOffWithAClearFailure) {
     printer.SendCommand("FI");
     FAIL() << "an answer without end must fail";
   } catch (const ENoAnswer& e) {
-    EXPECT_NE(std::string(e.what()).find("kept sending"), std::string::npos) << e.what();
+    // Whichever bound comes first: the time, or the most a printer can hold.
+    const std::string what = e.what();
+    EXPECT_TRUE(what.find("kept sending") != std::string::npos ||
+                what.find("more than 4 MiB") != std::string::npos)
+        << what;
   }
   EXPECT_EQ(printer.Comm, nullptr);
 }

@@ -40,6 +40,23 @@ TEST_F(PortFactoryTest, ScriptedAnswersFollowTheEndRuleAndTheSwitchReport) {
   EXPECT_EQ(next, answers.size());
 }
 
+TEST_F(PortFactoryTest, AFloodIsCutOffAtWhatAPrinterCanHold) {
+  // A peer that never stops sending, faster than any time bound would notice.
+  std::string sent;
+  TCPrinter printer(TCPrinter::TSettingsMode::Transient);
+  printer.MaxAnswerTime = std::chrono::hours(1);
+  printer.PortFactory = [&]() -> std::unique_ptr<TCommPort> {
+    return std::make_unique<TScriptedPort>("FI\r\n" + std::string(4096, 'x'), sent, nullptr, true);
+  };
+  try {
+    printer.SendCommand("FI");
+    FAIL() << "an endless answer was taken";
+  } catch (const ENoAnswer& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 4 MiB"), std::string::npos) << e.what();
+  }
+  EXPECT_LE(printer.Answer.size(), TCPrinter::kMaxAnswerBytes + 1);
+}
+
 TEST_F(PortFactoryTest, NoPortFailsLikeAMissingDeviceAndLogsNoAnswer) {
   TCPrinter printer(TCPrinter::TSettingsMode::Transient);
   printer.PortFactory = [] { return std::unique_ptr<TCommPort>(); };
