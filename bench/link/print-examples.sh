@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Prints each example template through tessera-cli against a virtual printer on a paced
-# 9600-baud line and reports the wall time against the line time of the bytes sent.
-#   bash bench/link/print-examples.sh [BIN_DIR_OF_CLI] [BIN_DIR_OF_PRINTER]
+# line (SPEED, default 9600 baud) and reports the wall time against the line time of the
+# bytes, both ways.
+#   SPEED=115200 bash bench/link/print-examples.sh [BIN_DIR_OF_CLI] [BIN_DIR_OF_PRINTER]
 # Both default to build/bin. The line time counts every byte the program sent (command
-# lines with their line ends, from the monitor log) at 10 bit times each.
+# lines with their line ends) and every byte of the printer's answers, from the monitor
+# log, at 10 bit times each; the wire is full duplex, so the larger direction bounds it.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/../.."
 CLI_BIN="${1:-build/bin}"
 PRINTER_BIN="${2:-build/bin}"
-SPEED=9600
+SPEED="${SPEED:-9600}"
 WORK="$(mktemp -d /tmp/tessera-print-bench-XXXXXX)"
 trap 'kill "$PRINTER_PID" 2>/dev/null || true; wait "$PRINTER_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 export TESSERA_CONFIG_DIR="$WORK/config"
@@ -28,7 +30,7 @@ done
 # Values for every variable prompt an example asks (extra ones are reported, not sent).
 VARS=(--var ORDER-1 --var "Someone" --var 12 --var 1)
 
-printf '%-20s %6s %8s %10s %10s %7s\n' template lines bytes line_s wall_s ratio
+printf '%-20s %6s %8s %8s %10s %10s %7s\n' template lines sent answered line_s wall_s ratio
 for template in data/examples/*.txt; do
   lines=$(grep -c . "$template")
   start=$(date +%s.%N)
@@ -38,8 +40,16 @@ for template in data/examples/*.txt; do
   # Command> lines get one CR LF from the exchange; Commands> (upload) lines too.
   bytes=$(grep -aE '^Commands?>' "$WORK/log.txt" | sed -E 's/^Commands?>//' |
     awk '{ n += length($0) + 2 } END { print n + 0 }')
-  awk -v t="$(basename "$template")" -v l="$lines" -v b="$bytes" -v s="$start" -v e="$end" \
-    -v speed="$SPEED" 'BEGIN {
-      line = b * 10 / speed; wall = e - s;
-      printf "%-20s %6d %8d %10.3f %10.3f %7.1f\n", t, l, b, line, wall, wall / line }'
+  # Answer> chunks run to the next log line that starts with a label of the monitor.
+  answered=$(python3 - "$WORK/log.txt" <<'PY'
+import re, sys
+text = open(sys.argv[1], 'rb').read().decode('latin-1')
+chunks = re.split(r'\n(?=(?:Commands?|Answer)>)', text)
+print(sum(len(c) - len('Answer>') for c in chunks if c.startswith('Answer>')))
+PY
+)
+  awk -v t="$(basename "$template")" -v l="$lines" -v b="$bytes" -v a="$answered" \
+    -v s="$start" -v e="$end" -v speed="$SPEED" 'BEGIN {
+      line = (b > a ? b : a) * 10 / speed; wall = e - s;
+      printf "%-20s %6d %8d %8d %10.3f %10.3f %7.1f\n", t, l, b, a, line, wall, wall / line }'
 done
