@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   zbar-tools netpbm imagemagick
   xvfb xauth xdotool x11-apps
+  lintian appstream
 )
 
 missing=()

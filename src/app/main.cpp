@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     // The printer link comes first (it reads the port settings) and goes last (writes them).
     tessera::TProgramPrinter printer;
     QApplication app(argc, argv);  // takes the toolkit's own options out of the arguments
+    QGuiApplication::setDesktopFileName("norvik-tessera");  // the installed .desktop file
 
     QString file, device;
     const QStringList args = QCoreApplication::arguments();
