@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "cli/CliPrinterLink.h"
 #include "commands/LabelCheck.h"
 #include "commands/TemplateText.h"
@@ -84,7 +85,7 @@ void Check(const TCheckOptions& o) {
     TTemplate label;
     std::string text;
     try {
-      text = LoadTemplateFile(path).Bytes();
+      text = LoadCliTemplate(path).Bytes();
       try {
         ReadTemplateInto(label, text);
       } catch (const ETemplateReadError& e) {

@@ -167,8 +167,8 @@ TEST_F(FilesCli, PortNumbersRunFromOneTo255Everywhere) {
       {{"printer", "ports", "--set", "2147483647", "/dev/x"}, 1},
       {{"printer", "ports", "--set", "256", "/dev/x"}, 1},
       {{"printer", "ports", "--set", "0", "/dev/x"}, 1},
-      {{"printer", "ports", "--clear", "256"}, 105},  // refused while parsing options
-      {{"printer", "send", "--port", "256", "X"}, 105},
+      {{"printer", "ports", "--clear", "256"}, 2},  // refused while parsing: a usage error
+      {{"printer", "send", "--port", "256", "X"}, 2},
       {{"printer", "ports", "--set", "255", "/dev/x"}, 0},
       {{"printer", "ports", "--clear", "255"}, 0},
   };
