@@ -18,13 +18,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.invalid/norvik-tessera")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
-# The description's first line is the summary; the rest is the long description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Norvik Tessera designs label templates for the RK31 series of serial thermal
- label printers: texts in the printer's fonts, barcodes, lines, boxes and
- pictures, shown as the printer prints them.
- .
- The package holds the designer (tessera), a command-line tool (tessera-cli),
- a virtual printer for trying things without hardware (tessera-printer) and a
- print spooler filter with its PPD for shared label printer queues.")
+# The synopsis is the summary; CPack indents these lines and marks the empty one as " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Norvik Tessera designs label templates for the RK31 series of serial thermal
+label printers: texts in the printer's fonts, barcodes, lines, boxes and
+pictures, shown as the printer prints them.
+
+The package holds the designer (tessera), a command-line tool (tessera-cli),
+a virtual printer for trying things without hardware (tessera-printer) and a
+print spooler filter with its PPD for shared label printer queues.")
 include(CPack)

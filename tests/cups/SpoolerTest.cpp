@@ -142,6 +142,12 @@ TEST_F(Filter, WithoutItsArgumentsItShowsUsage) {
   const TRun run = Shell(Quote(kFilter) + " 1 2 3 2>&1");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("job-id user title copies options [file]"), std::string::npos);
+  const TRun version = Shell(Quote(kFilter) + " --version 2>&1");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("tessera-cups-filter ") + TESSERA_VERSION + "\n");
+  const TRun help = Shell(Quote(kFilter) + " --help 2>&1");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("job-id user title copies options [file]"), std::string::npos);
 }
 
 // Where a program is installed, also outside a normal user's PATH (cupsd is in /usr/sbin).
@@ -187,15 +193,15 @@ class Spooler : public ::testing::Test {
       }
     }
     // The filter and its glyph file are copied where the daemon's user (lp, when the test
-    // runs as root) can surely reach them, and the PPD and conversions name that copy.
-    const fs::path filter = root_ / "bin/tessera-cups-filter";
-    fs::copy_file(kFilter, filter);
-    fs::copy_file(fs::path(kFilter).parent_path() / "08x12.fnt", root_ / "bin/08x12.fnt");
+    // runs as root) can surely reach them: the filter into the daemon's filter folder, which
+    // is where the PPD and the conversions (naming it only) send the daemon, and the glyph
+    // file into the data folder the filter looks for from there.
+    fs::copy_file(kFilter, root_ / "bin/filter/tessera-cups-filter");
+    fs::create_directories(root_ / "share/norvik-tessera");
+    fs::copy_file(fs::path(kFilter).parent_path().parent_path() / "share/norvik-tessera/08x12.fnt",
+                  root_ / "share/norvik-tessera/08x12.fnt");
     for (const char* file : {"norvik-tessera.types", "norvik-tessera.convs", "norvik-rk31.ppd"}) {
-      std::string text = ReadFile(fs::path(kData) / file);
-      for (size_t at; (at = text.find(kFilter)) != std::string::npos;) {
-        text.replace(at, kFilter.size(), filter.string());
-      }
+      const std::string text = ReadFile(fs::path(kData) / file);
       WriteFile(root_ / (std::string(file) == "norvik-rk31.ppd" ? "" : "etc") / file, text);
     }
     const std::string r = root_.string();
@@ -430,6 +436,58 @@ TEST_F(Spooler, CancellingADataJobStopsItBetweenLabels) {
   // The queue is free for the next job.
   Print("rk31", "", Write("label.txt", kTemplate));
   EXPECT_EQ(WaitForLabels(printed + 1), printed + 1);
+}
+
+// A data job queued right behind a template job: the template job's echoes may still be on
+// the line when the data job starts, and must not be taken for the data job's answers.
+TEST_F(Spooler, ADataJobRightBehindATemplateJobPrints) {
+  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", kForm).string())).status, 0);
+  std::vector<std::pair<std::string, std::string>> queues = {{"rk31", Network()}};
+  if (geteuid() == 0) {
+    queues.emplace_back("rk31serial", "serial:" + printer_->DevicePath() + "?baud=" +
+                                          std::to_string(kSpeed) + "+bits=8+parity=none+flow=none");
+  }
+  const fs::path label = Write("label.txt", kTemplate);
+  const fs::path rows = Write("rows.csv", kRows);
+  size_t expected = 0;
+  for (const auto& [queue, device] : queues) {
+    SCOPED_TRACE(queue);
+    AddQueue(queue, device);
+    for (int round = 0; round < 2; ++round) {
+      const std::string first = Submit(queue, "", label);
+      const std::string second = Submit(queue, "-o form=ITEM", rows);
+      WaitForJob(queue, first);
+      WaitForJob(queue, second);
+      expected += 4;  // one template label and three rows
+      EXPECT_EQ(WaitForLabels(expected), expected) << ReadFile(root_ / "log/error_log");
+    }
+  }
+}
+
+// The documented address without ?snmp=false: the socket backend first queries the network
+// for the printer's status, which makes the job's first answer seconds late.
+TEST_F(Spooler, ASlowFirstAnswerStillPrints) {
+  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", kForm).string())).status, 0);
+  AddQueue("rk31", "socket://127.0.0.1:" + std::to_string(bridge_->Port()));
+  Print("rk31", "-o form=ITEM", Write("rows.csv", kRows));
+  EXPECT_EQ(WaitForLabels(3), 3u) << ReadFile(root_ / "log/error_log");
+}
+
+// The printer switched off (nothing listens at the queue's address): jobs end within the
+// bound the address gives, and the spooler is told why.
+TEST_F(Spooler, WithThePrinterOffJobsGiveUpAndSayWhy) {
+  const std::string address = "socket://127.0.0.1:" + std::to_string(bridge_->Port());
+  bridge_->Stop();
+  AddQueue("rk31", address + "/?snmp=false&contimeout=3");
+  const auto started = std::chrono::steady_clock::now();
+  Print("rk31", "", Write("label.txt", kTemplate));
+  Print("rk31", "-o form=ITEM", Write("rows.csv", kRows));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(80));
+  EXPECT_TRUE(Labels().empty());
+  const std::string log = ReadFile(root_ / "log/error_log");
+  EXPECT_NE(log.find("The printer is not responding"), std::string::npos) << log;
+  EXPECT_NE(log.find("did not come back to its prompt"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Setup Communication"), std::string::npos) << log;
 }
 
 TEST_F(Spooler, SerialLineQueue) {
