@@ -20,6 +20,7 @@
 
 #include "emulator/TcpBridge.h"
 #include "emulator/VirtualPrinter.h"
+#include "platform/CodePage1251.h"
 #include "support/Shell.h"
 #include "support/TestFiles.h"
 
@@ -399,11 +400,23 @@ TEST_F(Spooler, TemplateAndDataJobsPrintTheLabelsTheDesignerWould) {
 
 TEST_F(Spooler, ABadRowPrintsNothingAndTheQueueGoesOn) {
   AddQueue("rk31", Network());
-  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", kForm).string())).status, 0);
+  // The form's caption in the printer's code page ("ИЗД"), as the printer sends it back.
+  std::string form = kForm;
+  form.replace(form.find("ART "), 4, "\xC8\xC7\xC4 ");
+  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", form).string())).status, 0);
   Print("rk31", "-o form=ITEM", Write("bad.csv", "Article,Qty\nBOLT-8,12\nTOO-LONG-NAME,1\n"));
   EXPECT_TRUE(Labels().empty());
   const std::string log = ReadFile(root_ / "log/error_log");
   EXPECT_NE(log.find("row 2 (line 3)"), std::string::npos) << log;
+  // Told in the queue's terms, and logged as UTF-8 text.
+  EXPECT_NE(log.find("give -o skip-bad-rows"), std::string::npos) << log;
+  EXPECT_EQ(log.find("--skip-bad-rows"), std::string::npos) << log;
+  EXPECT_NE(log.find("FI\\\"ITEM\\\""), std::string::npos) << log;  // the exchange is logged
+  char32_t c = 0;
+  for (size_t at = 0; at < log.size();) {
+    const size_t start = at;
+    ASSERT_TRUE(DecodeUtf8(log, at, c)) << "not UTF-8: " << log.substr(start, 80);
+  }
   // A missing form is said as such.
   Print("rk31", "-o form=NOSUCH", Write("rows.csv", kRows));
   EXPECT_TRUE(Labels().empty());
