@@ -8,21 +8,35 @@
 
 namespace tessera::cli {
 
-TMemoryStream LoadCliTemplate(const std::string& path) {
-  if (!IsStandardStream(path)) return LoadTemplateFile(path);
+std::string ReadCliFile(const std::string& path, int64_t max_bytes, const char* what) {
+  if (!IsStandardStream(path)) return TMemoryStream::LoadFromFile(path, max_bytes).Bytes();
   std::string bytes;
   char buffer[65536];
   for (;;) {
     const size_t n = std::fread(buffer, 1, sizeof buffer, stdin);
     bytes.append(buffer, n);
-    if (static_cast<int64_t>(bytes.size()) > kMaxTemplateFileBytes) {
-      throw EInOutError(Format("The template on standard input is larger than %lld bytes.",
-                               static_cast<long long>(kMaxTemplateFileBytes)));
+    if (static_cast<int64_t>(bytes.size()) > max_bytes) {
+      throw EInOutError(Format("The %s on standard input is larger than %lld bytes.", what,
+                               static_cast<long long>(max_bytes)));
     }
     if (n < sizeof buffer) break;
   }
-  if (std::ferror(stdin)) throw EInOutError("Cannot read the template from standard input.");
-  return TMemoryStream(bytes);
+  if (std::ferror(stdin)) throw EInOutError(Format("Cannot read %s from standard input.", what));
+  return bytes;
+}
+
+TMemoryStream LoadCliTemplate(const std::string& path) {
+  if (!IsStandardStream(path)) return LoadTemplateFile(path);
+  return TMemoryStream(ReadCliFile(path, kMaxTemplateFileBytes, "template"));
+}
+
+TCsvTable ReadCliCsv(const std::string& path, TCsvEncoding encoding) {
+  if (!IsStandardStream(path)) return ReadCsvFile(path, encoding);
+  try {
+    return ReadCsv(ReadCliFile(path, 256 * 1024 * 1024, "data file"), encoding);
+  } catch (const ECsvError& e) {
+    throw ECsvError(std::string("standard input, ") + e.what());
+  }
 }
 
 void WriteCliFile(const std::string& path, const std::string& bytes) {

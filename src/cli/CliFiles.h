@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands/CsvReader.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 
@@ -17,6 +18,13 @@ inline bool IsStandardStream(const std::string& path) {
 
 // A template file, or standard input for "-" (same size limit).
 TMemoryStream LoadCliTemplate(const std::string& path);
+
+// The bytes of a file, or of standard input for "-", at most `max_bytes`; `what` names the
+// content in messages ("a data file").
+std::string ReadCliFile(const std::string& path, int64_t max_bytes, const char* what);
+
+// A data file (CSV), or standard input for "-"; its place is named in messages.
+TCsvTable ReadCliCsv(const std::string& path, TCsvEncoding encoding);
 
 // Writes the bytes to the file (through the one file writer) or to standard output for "-".
 void WriteCliFile(const std::string& path, const std::string& bytes);
