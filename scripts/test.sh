@@ -16,7 +16,7 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(( $(nproc) * 2 ))" --time
 # lintian without errors, install with apt and work from the installed paths; then it goes.
 appstreamcli validate --no-net data/norvik-tessera.metainfo.xml
 package=$(bash scripts/package.sh)
-lintian --fail-on error --no-tag-display-limit "$package"
+lintian --fail-on error --tag-display-limit 0 "$package"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # The lock keeps this apt run from colliding with another on a shared machine.
