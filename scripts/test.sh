@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test through CTest; then builds the Debian
-# package as Release, checks it with lintian, installs it, runs it and removes it again. Warnings are errors here (CI runs
-# this); TESSERA_WERROR=OFF relaxes that for a local run.
+# package as Release, checks it with lintian, installs it, runs it and removes it again.
+# Warnings are errors here (CI runs this); TESSERA_WERROR=OFF relaxes that for a local run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export TESSERA_WERROR="${TESSERA_WERROR:-ON}"
