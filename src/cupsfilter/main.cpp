@@ -323,6 +323,7 @@ void PrintData(const std::string& bytes, const TJobOptions& job) {
   TLineHold hold(printer);
   TTemplate label;
   LoadStoredForm(printer, label, job.form);
+  std::fputs("STATE: -offline-report\n", stderr);  // it answers: clear an earlier report
   ThrowIfCancelled();
   TBatchSettings settings;
   settings.Map = job.map;
@@ -404,7 +405,13 @@ int Run(int argc, char** argv) {
   } catch (const ECancelledJob&) {
     TSpoolerHost::Say("INFO", "the job was cancelled; nothing more was printed");
     return 0;
+  } catch (const ENoAnswer& e) {
+    // The spooler shows the reason with the queue (lpstat -p -l) until a job gets through.
+    std::fputs("STATE: +offline-report\n", stderr);
+    TSpoolerHost::Say("ERROR", e.what());
+    return 1;
   } catch (const ECommError& e) {
+    std::fputs("STATE: +offline-report\n", stderr);
     TSpoolerHost::Say("ERROR", std::string(e.what()) + " (" + e.Detail() + ")");
     return 1;
   } catch (const std::exception& e) {

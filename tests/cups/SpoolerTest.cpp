@@ -501,6 +501,11 @@ TEST_F(Spooler, WithThePrinterOffJobsGiveUpAndSayWhy) {
   EXPECT_NE(log.find("The printer is not responding"), std::string::npos) << log;
   EXPECT_NE(log.find("did not come back to its prompt"), std::string::npos) << log;
   EXPECT_EQ(log.find("Setup Communication"), std::string::npos) << log;
+  // The queue shows why, not "Waiting for printer to finish."
+  const std::string state = Client("lpstat", "-p rk31 -l").output;
+  EXPECT_EQ(state.find("Waiting for printer to finish"), std::string::npos) << state;
+  EXPECT_NE(state.find("did not come back to its prompt"), std::string::npos) << state;
+  EXPECT_NE(log.find("STATE: +offline-report"), std::string::npos) << log;
 }
 
 TEST_F(Spooler, SerialLineQueue) {
