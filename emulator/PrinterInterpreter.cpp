@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "emulator/LabelLines.h"
 #include "model/PageSettings.h"
 #include "model/Toolkit.h"
 #include "model/Variables.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "print/LabelLines.h"
 
 namespace tessera {
 

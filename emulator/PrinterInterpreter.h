@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "emulator/LabelFields.h"
-#include "emulator/PrinterClock.h"
-#include "emulator/PrinterStore.h"
+#include "print/LabelFields.h"
+#include "print/PrinterClock.h"
+#include "print/PrinterStore.h"
 
 namespace tessera {
 

@@ -16,17 +16,17 @@
 #include <cstring>
 #include <filesystem>
 
-#include "emulator/LabelLines.h"
-#include "emulator/LabelRenderer.h"
 #include "emulator/OutputQueue.h"
-#include "emulator/PrinterClock.h"
 #include "emulator/PrinterInterpreter.h"
-#include "emulator/PrinterStore.h"
 #include "model/PageSettings.h"
 #include "model/Toolkit.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
+#include "print/LabelLines.h"
+#include "print/LabelRenderer.h"
+#include "print/PrinterClock.h"
+#include "print/PrinterStore.h"
 
 namespace tessera {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "emulator/LabelRenderer.h"
 #include "emulator/PrinterInterpreter.h"
 #include "platform/Errors.h"
+#include "print/LabelRenderer.h"
 
 namespace {
 

@@ -23,7 +23,10 @@ TProgramWindows::TProgramWindows(std::unique_ptr<TQtHost> host)
       [main](int panel, const QString& text) { main->SetStatusText(panel, text); });
   host_->SetEditHandler([main](TPrinterAbstract& element, int page) {
     try {
-      return ShowPropertyDialog(&element, page, &main->Editor().Template.Settings, main);
+      const bool confirmed =
+          ShowPropertyDialog(&element, page, &main->Editor().Template.Settings, main);
+      main->FocusPage();
+      return confirmed;
     } catch (const std::exception& e) {
       Host().ShowError(e.what());
       return false;

@@ -42,6 +42,7 @@ TInventoryTree::TInventoryTree(const std::array<QAction*, 4>& commands, QWidget*
   setObjectName("Panel1");
   TreeView1 = new QTreeWidget(this);
   TreeView1->setObjectName("TreeView1");
+  TreeView1->setAccessibleName("Printer contents");
   TreeView1->setHeaderHidden(true);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView1->setRootIsDecorated(false);

@@ -29,12 +29,14 @@
 #include "commands/TemplateText.h"
 #include "dialogs/PageSetupDialog.h"
 #include "dialogs/PropertyDialog.h"
+#include "dialogs/pages/ImagePage.h"
 #include "editor/widgets/ToolCursors.h"
 #include "image/Pcx.h"
 #include "link/CPrinter.h"
 #include "link/widgets/CommSetupDialog.h"
 #include "link/widgets/DebugWindow.h"
 #include "link/widgets/TerminalWindow.h"
+#include "model/PageSettings.h"
 #include "model/PrinterImage.h"
 #include "model/Template.h"
 #include "platform/Errors.h"
@@ -52,6 +54,8 @@ namespace {
 constexpr int kDrawTab = 0;
 constexpr int kEditTab = 1;
 const char* const kTemplateFilter = "Text files (*.txt);;All Files (*)";
+// The window's size and place, as it was last closed.
+const char* const kWindowKey = "\\SOFTWARE\\Norvik\\Label Printer\\Window";
 
 QAction* MakeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
                     const QKeySequence& shortcut = {}) {
@@ -76,6 +80,40 @@ QString FindPicture(const QString& folder, const QString& file) {
   for (const QString& entry : dir.entryList(QDir::Files))
     if (SameIgnoringCase(entry, file)) return dir.filePath(entry);
   return {};
+}
+
+// An empty or binary file reads as an empty template; it is no template. Either the text
+// declares a form ("FS") or it holds at least one element.
+bool HasFormHeader(const std::string& text) {
+  for (const std::string& line : SplitTemplateLines(text))
+    if (TrimControls(line).rfind("FS", 0) == 0) return true;
+  return false;
+}
+
+bool HasTemplateLines(const std::string& text) {
+  if (HasFormHeader(text)) return true;
+  TTemplate scratch;
+  try {
+    ReadTemplateInto(scratch, text);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return scratch.Elements.Count() > 0;
+}
+
+// Whether saving to `path` could replace something that is not a template: a file there
+// that is neither empty nor reads as one.
+bool HoldsSomethingElse(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() || (info.isFile() && info.size() == 0)) return false;
+  std::string text;
+  try {
+    text = LoadTemplateFile(QFile::encodeName(path).toStdString()).Bytes();
+    CheckTemplateText(text);
+  } catch (const std::exception&) {
+    return true;
+  }
+  return !HasTemplateLines(text);
 }
 
 QString TemplateFolder() {
@@ -119,20 +157,41 @@ void TfMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!fitted_) {
     fitted_ = true;
-    FitFirstPage();
+    if (!RestoreWindowPlace()) FitFirstPage();
+  }
+}
+
+bool TfMain::RestoreWindowPlace() {
+  std::string stored;
+  const auto key = TSettingsKey::Open(TSettingsRoot::User, kWindowKey, false);
+  if (!key || key->ReadString("Geometry", stored) != TValueStatus::Ok) return false;
+  // Qt puts a window that would be off every screen back onto one.
+  return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
+}
+
+void TfMain::RememberWindowPlace() {
+  try {
+    auto key = TSettingsKey::Open(TSettingsRoot::User, kWindowKey, true);
+    if (key) key->WriteString("Geometry", saveGeometry().toBase64().toStdString());
+  } catch (const std::exception&) {
+    // A store that cannot be written costs the place, never the close.
   }
 }
 
 void TfMain::FitFirstPage() {
-  // Large enough to show the tree and a whole 400-dot page, as far as the screen allows.
+  // Large enough to show the tree and a whole page of the longest example (600 dots), as
+  // far as the screen allows; Fit Label (Ctrl+9) shows a longer one reduced.
+  constexpr int kExamplePage = 16 + 600 + 16;
   const QSize page = ScrollBox1->widget()->sizeHint();
   const QSize view = ScrollBox1->viewport()->size();
   QSize wanted = size();
   wanted.rwidth() += std::max(0, page.width() - view.width()) + 4;
-  wanted.rheight() += std::max(0, std::min(page.height(), 16 + 400 + 16) - view.height()) + 4;
+  wanted.rheight() += std::max(0, std::max(page.height(), kExamplePage) - view.height()) + 4;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect available = screen->availableGeometry();
-    wanted = wanted.boundedTo(available.size() - QSize(16, 48));
+    // The title bar and frame lie outside the size; a 768-pixel screen has few to spare.
+    const QSize frame = frameGeometry().size() - size();
+    wanted = wanted.boundedTo(available.size() - frame.expandedTo(QSize(8, 32)));
     resize(wanted);
     move(available.center() - rect().center());
   } else {
@@ -203,10 +262,13 @@ void TfMain::CreateActions() {
                     [&] { ShowPageSetup(Editor().Template.Settings, psmFull, unused, this); });
     Editor().Paint();
     UpdateCaption();
+    FocusPage();
   });
   // The image page with no element: a tool that stores a picture in the printer.
-  connect(aUploadGraphic, &QAction::triggered, this,
-          [this] { ShowPropertyDialog(nullptr, ppImage, &Editor().Template.Settings, this); });
+  connect(aUploadGraphic, &QAction::triggered, this, [this] {
+    ShowPropertyDialog(nullptr, ppImage, &Editor().Template.Settings, this);
+    FocusPage();
+  });
 
   // Shortcuts work wherever the focus is, also for actions without a menu item.
   addActions({aNewTemplate,    aLoadTempate, aSaveTemplate,  aUploadGraphic,
@@ -265,6 +327,7 @@ void TfMain::CreateToolBars() {
   eTName = new QLineEdit("Untitled", ToolBar1);
   eTName->setObjectName("eTName");
   eTName->setFixedWidth(121);
+  eTName->setAccessibleName("Form name");
   ToolBar1->addWidget(eTName);
   ToolBar1->addSeparator();
   ToolBar1->addActions({aNewTemplate, aLoadTempate, aSaveTemplate});
@@ -325,6 +388,7 @@ void TfMain::CreatePages() {
   mEdit = new QPlainTextEdit(tsEditor);
   mEdit->setObjectName("mEdit");
   mEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mEdit->setAccessibleName("Template command text");
   mEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* edit_layout = new QVBoxLayout(tsEditor);
@@ -379,6 +443,7 @@ void TfMain::CreateStatusBar() {
   JobProgress->setObjectName("JobProgress");
   JobProgress->setFixedWidth(120);
   JobProgress->setTextVisible(false);
+  JobProgress->setAccessibleName("Printer command progress");
   JobProgress->setVisible(false);
   bar->addPermanentWidget(JobProgress);
   bCancelJob = new QPushButton("Cancel", bar);
@@ -390,6 +455,13 @@ void TfMain::CreateStatusBar() {
           [] { TPrinterActivity::Instance().RequestCancel(); });
   connect(&TPrinterActivity::Instance(), &TPrinterActivity::busyChanged, this,
           &TfMain::PrinterBusyChanged);
+  // A picture stored from the property dialog is in the tree without F5.
+  connect(&TPrinterActivity::Instance(), &TPrinterActivity::jobEnded, this,
+          [this](const QString& what) {
+            if (what != kUploadJob && !refresh_pending_) return;
+            refresh_pending_ = false;
+            QMetaObject::invokeMethod(this, &TfMain::RefreshInventory, Qt::QueuedConnection);
+          });
   connect(&TPrinterActivity::Instance(), &TPrinterActivity::cancelRequested, this, [this] {
     bCancelJob->setEnabled(false);
     SetStatusText(1, TPrinterActivity::Instance().What() + ": cancelling ...");
@@ -398,6 +470,10 @@ void TfMain::CreateStatusBar() {
 
 void TfMain::PrinterBusyChanged(bool busy) {
   if (busy) {
+    // Greying out the page pushes the focus out of it; it comes back after the job, so that
+    // Delete and the arrows work without a click on the page first.
+    QWidget* focus = QApplication::focusWidget();
+    focus_before_job_ = focus && focus->window() == this ? focus : nullptr;
     enabled_before_job_.clear();
     for (QAction* action : actions()) {
       if (action == Help) continue;
@@ -415,10 +491,17 @@ void TfMain::PrinterBusyChanged(bool busy) {
   bCancelJob->setVisible(busy);
   JobProgress->setRange(0, 0);  // running, how far unknown until a percentage comes
   JobProgress->setVisible(busy);
+  if (!busy && focus_before_job_ && focus_before_job_->isEnabled() &&
+      focus_before_job_->isVisible())
+    focus_before_job_->setFocus();
   if (!busy && close_after_job_) {
     close_after_job_ = false;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }
+}
+
+void TfMain::FocusPage() {
+  if (!EditTabActive() && PageEditor1->isEnabled()) PageEditor1->setFocus();
 }
 
 void TfMain::FormCreate() {
@@ -584,6 +667,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  RememberWindowPlace();
   event->accept();
 }
 
@@ -725,13 +809,28 @@ bool TfMain::OpenTemplateFile(const QString& path) {
     Host().ShowError(e.what());
     return false;
   }
+  // Opening notes or a picture as a blank label would put the file's name on it, and the
+  // next Ctrl+S would replace the file with an empty template.
+  const std::string not_a_template =
+      ToCp1251(QDir::toNativeSeparators(path)) +
+      ": no template lines (no \"FS\" line and no element).\r\n\r\nThe file was not opened; "
+      "the label being edited is unchanged.";
   try {
     CheckTemplateText(text);
   } catch (const ETemplateReadError& e) {
-    Host().ShowError(
-        e.Reason() +
-        Format("\r\n\r\n%s, line %d: ", QFile::encodeName(path).constData(), e.Line()) +
-        e.LineText());
+    const std::string where =
+        Format("%s, line %d: ", ToCp1251(path).c_str(), e.Line()) + e.LineText();
+    // Without a form header the text is most likely no template at all ("Buy milk" reads
+    // as a barcode line): say that first.
+    if (!HasFormHeader(text)) {
+      Host().ShowError(not_a_template + "\r\n\r\n" + e.Reason() + "\r\n" + where);
+    } else {
+      Host().ShowError(e.Reason() + "\r\n\r\n" + where);
+    }
+    return false;
+  }
+  if (!text.empty() && !HasTemplateLines(text)) {
+    Host().ShowError(not_a_template);
     return false;
   }
   ShowDrawTab();
@@ -757,6 +856,13 @@ bool TfMain::OpenTemplateFile(const QString& path) {
 bool TfMain::SaveTemplateFile(const QString& path) {
   // Text typed in "Edit" is part of the template the user sees: carry it over first.
   if (EditTabActive() && !ConvertEditToDraw()) return false;
+  if (HoldsSomethingElse(path) &&
+      Host().Confirm(ToCp1251(QDir::toNativeSeparators(path)) +
+                     " is not a label template.\r\nReplace its contents with this template?") !=
+          TConfirmResult::Yes) {
+    SetStatusText(1, "Not saved.");
+    return false;
+  }
   Editor().SetFormName(ToCp1251(eTName->text()));
   TMemoryStream stream;
   Editor().SaveToStream(stream, true);
@@ -772,6 +878,7 @@ bool TfMain::SaveTemplateFile(const QString& path) {
   last_folder_ = QFileInfo(path).absolutePath();
   RememberFile(path);
   MarkSaved();
+  SetStatusText(1, "Saved: " + QFileInfo(path).fileName());
   return true;
 }
 

@@ -63,6 +63,8 @@ class TfMain : public QMainWindow {
   // Brings the "Draw" tab to the front without carrying the memo into the drawing.
   void ShowDrawTab();
   bool EditTabActive() const;
+  // After a dialog the keys go to the page again (on the "Draw" tab).
+  void FocusPage();
 
   // How the printer commands ask the user; empty means the program's own dialogs. Tests
   // answer through these instead of running a modal dialog.
@@ -129,7 +131,7 @@ class TfMain : public QMainWindow {
   // Zooms the page; the dot under `anchor` (a point of the scroll box's view) stays put.
   void SetZoom(int zoom, QPoint anchor);
   void SetZoom(int zoom);
-  // The largest zoom at which the whole label fits the view (at least 1:1).
+  // The largest zoom at which the whole label fits the view, down to 25 %.
   int FitZoom() const;
   // The Edit menu (MainWindowEdit.cpp): undo, clipboard, selection, alignment.
   QMenu* EditMenu = nullptr;
@@ -194,6 +196,9 @@ class TfMain : public QMainWindow {
   void CreateViewOptions();  // MainWindowExactBarcodes.cpp
   void FormCreate();
   void FitFirstPage();
+  // The size and place the window was last closed with; false when none is stored.
+  bool RestoreWindowPlace();
+  void RememberWindowPlace();
   // Zoom, position readout, save in place and recent files (MainWindowView.cpp).
   void CreateView();
   void ShowPointer(QPoint dot);
@@ -223,6 +228,10 @@ class TfMain : public QMainWindow {
   void PrinterBusyChanged(bool busy);
   // Reads the printer's stored forms and graphics into the tree; raises on failure.
   void ReadInventoryIntoTree();
+  // The same as a job of its own that reports nothing and keeps the command panel's text.
+  void RefreshInventory();
+  // The selected node's size in the first status panel; empty without one.
+  void ShowSelectedBlocks();
   // The ways of asking in force: the hooks above, else the dialogs.
   TCountsSource CountsSource();
   TValueSource ValueSource();
@@ -236,6 +245,8 @@ class TfMain : public QMainWindow {
   // Action states to give back when a printer command ends.
   std::map<QAction*, bool> enabled_before_job_;
   bool close_after_job_ = false;
+  QPointer<QWidget> focus_before_job_;
+  bool refresh_pending_ = false;
   bool fitted_ = false;
   QPointer<QDialog> help_window_;
   // The template text as last opened, saved, loaded or begun.

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QVariant>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "link/widgets/DebugWindow.h"  // completes the monitor type MainWindow.h points at
 #include "model/Template.h"
 #include "platform/Host.h"
+#include "platform/SettingsStore.h"
 #include "qtsupport/Cp1251.h"
 #include "qtsupport/PrinterJob.h"
 
@@ -29,6 +32,34 @@ namespace {
 constexpr int kDrawTab = 0;
 // The template text a dialog's findings were made from.
 constexpr const char* kCheckedText = "checkedText";
+// Labels whose overlap warnings are switched off, by form name (a value of 1 each).
+constexpr const char* kQuietOverlapsKey = "Software\\NORVIK\\Tessera\\Check\\NoOverlapWarnings";
+
+std::string OverlapValueName(const std::string& form) {
+  return form.empty() ? std::string("(no name)") : form;
+}
+
+bool OverlapWarningsOn(const std::string& form) {
+  try {
+    const std::optional<TSettingsKey> key =
+        TSettingsKey::Open(TSettingsRoot::User, kQuietOverlapsKey, false);
+    int32_t off = 0;
+    return !(key && key->ReadInteger(OverlapValueName(form), off) == TValueStatus::Ok && off != 0);
+  } catch (const std::exception&) {
+    return true;  // unreadable settings: warn
+  }
+}
+
+void RememberOverlapWarnings(TfMain& window, const std::string& form, bool on) {
+  try {
+    std::optional<TSettingsKey> key =
+        TSettingsKey::Open(TSettingsRoot::User, kQuietOverlapsKey, true);
+    if (key) key->WriteInteger(OverlapValueName(form), on ? 0 : 1);
+  } catch (const std::exception& error) {
+    window.SetStatusText(kCommandPanel,
+                         QString("The overlap choice is not remembered: ") + error.what());
+  }
+}
 
 // For its lifetime the template carries the name of the name box, as it would be stored.
 class TNameFromBox {
@@ -106,6 +137,10 @@ TfCheckLabel& DialogOf(TfMain& window) {
   dialog->ShowFinding = [&window, dialog](const TLabelFinding& finding) {
     ShowFindingIn(window, *dialog, finding);
   };
+  dialog->OverlapsChanged = [&window](bool on) {
+    RememberOverlapWarnings(window, window.Editor().Template.Settings.Name, on);
+    CheckLabelOf(window, false);
+  };
   return *dialog;
 }
 
@@ -120,6 +155,8 @@ TfCheckLabel* CheckLabelOf(TfMain& window, bool with_printer) {
   }
   TfCheckLabel& dialog = DialogOf(window);
   TLabelCheckOptions options;
+  options.Overlaps = OverlapWarningsOn(window.Editor().Template.Settings.Name);
+  dialog.SetOverlaps(options.Overlaps);
   if (with_printer) {
     std::vector<std::string> names;
     QWidget* owner = dialog.isVisible() ? static_cast<QWidget*>(&dialog) : &window;

@@ -6,11 +6,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <exception>
 
 #include "app/InventoryItem.h"
 #include "app/InventoryTree.h"
 #include "app/MainWindow.h"
+#include "app/QtHost.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
 #include "dialogs/BatchPrintDialog.h"
@@ -20,6 +24,7 @@
 #include "link/GraphicTransfer.h"
 #include "link/Inventory.h"
 #include "link/widgets/DebugWindow.h"
+#include "model/PageSettings.h"
 #include "platform/Host.h"
 #include "qtsupport/Cp1251.h"
 #include "qtsupport/PrinterJob.h"
@@ -37,6 +42,25 @@ bool IsStored(const QTreeWidgetItem* node, uint8_t kind) {
   const TPrinterFileInfo* info = FileInfoOf(node);
   return info && info->Kind == kind;
 }
+
+// Watches the commands sent while it lives (QtHost.h).
+class TCommandWatchScope {
+ public:
+  explicit TCommandWatchScope(TQtHost::TCommandWatch watch)
+      : host_(dynamic_cast<TQtHost*>(&Host())) {
+    if (host_) host_->SetCommandWatch(std::move(watch));
+  }
+  ~TCommandWatchScope() { Clear(); }
+  TCommandWatchScope(const TCommandWatchScope&) = delete;
+  TCommandWatchScope& operator=(const TCommandWatchScope&) = delete;
+  void Clear() {
+    if (host_) host_->SetCommandWatch({});
+    host_ = nullptr;
+  }
+
+ private:
+  TQtHost* host_;
+};
 
 }  // namespace
 
@@ -70,8 +94,27 @@ void TfMain::aSaveToPrinterExecute() {
   if (PrinterBusy()) return;
   // Text typed in "Edit" is the template the user sees: carry it over first.
   if (EditTabActive() && !ConvertEditToDraw()) return;
-  RunPrinterJob("Saving to printer", this, [this] {
-    const int refused = StoreTemplate(CPrinter(), Editor().Template, ToCp1251(eTName->text()));
+  const std::string name = ToCp1251(eTName->text());
+  const int lines = static_cast<int>(SplitTemplateLines(TemplateText(Editor().Template)).size());
+  // A long form takes half a minute at 9600 baud: between two lines the window repaints,
+  // shows how far the store got and takes Cancel or Escape.
+  bool old_deleted = false, in_form = false;
+  int sent = 0;
+  TCommandWatchScope watch([&](const std::string& command) {
+    QCoreApplication::processEvents();
+    if (TPrinterActivity::Instance().CancelRequested()) throw ECancelled("Cancelled by the user.");
+    const std::string line = TrimControls(command);
+    old_deleted = old_deleted || line.rfind("FK", 0) == 0;
+    in_form = in_form || line.rfind("FS", 0) == 0;
+    if (!in_form) return;
+    ++sent;
+    JobProgress->setRange(0, lines);
+    JobProgress->setValue(std::min(sent, lines));
+    SetStatusText(kCommandPanel,
+                  QString("Saving to printer ... line %1 of %2").arg(sent).arg(lines));
+  });
+  const TJobResult result = RunPrinterJob("Saving to printer", this, [this, &name] {
+    const int refused = StoreTemplate(CPrinter(), Editor().Template, name);
     if (refused > 0) {
       Host().SetStatus(kCommandPanel, "Saving to printer failed.");
       throw ETessera(
@@ -80,6 +123,56 @@ void TfMain::aSaveToPrinterExecute() {
                  refused));
     }
   });
+  watch.Clear();
+  if (result == TJobResult::Cancelled) {
+    if (in_form) {
+      // The printer is still taking the form's lines: end the form so that it leaves that
+      // state, then drop the incomplete copy rather than leave it to be printed.
+      TPrinterJob job("Ending the cancelled store", this);
+      if (job.Claimed()) {
+        try {
+          TShowErrorsScope quiet(CPrinter(), false);
+          CPrinter().SendCommand("FE");
+          CPrinter().SendCommand(Format("FK\"%s\"", name.c_str()));
+        } catch (const std::exception& e) {
+          Host().Log(std::string("Ending the cancelled store failed: ") + e.what());
+        }
+      }
+    }
+    if (old_deleted) {
+      SetStatusText(kCommandPanel, "Saving to printer cancelled.");
+      Host().ShowMessage(
+          Format("Storing \"%s\" was cancelled after %d of %d lines. The printer's old copy "
+                 "of the form had already been deleted, so the printer now holds no form "
+                 "\"%s\".\r\nStore the template again to put it back.",
+                 name.c_str(), sent, lines, name.c_str()));
+    } else {
+      SetStatusText(kCommandPanel, "Saving to printer cancelled; the printer was not changed.");
+    }
+    RefreshInventory();
+    return;
+  }
+  if (result == TJobResult::Done) {
+    RefreshInventory();
+    SetStatusText(kCommandPanel, "Saved to printer.");
+  }
+}
+
+void TfMain::RefreshInventory() {
+  // After a store, upload or delete the tree shows what the printer now holds. A failure
+  // here leaves what was read in the tree; the command itself already reported.
+  TPrinterJob job("Reading the printer info", this);
+  if (!job.Claimed()) {
+    refresh_pending_ = true;  // once the job holding the link ends
+    return;
+  }
+  const QString status = StatusText(kCommandPanel);
+  try {
+    ReadInventoryIntoTree();
+  } catch (const std::exception& e) {
+    Host().Log(std::string("Printer info failed: ") + e.what());
+  }
+  SetStatusText(kCommandPanel, status);
 }
 
 void TfMain::aLoadFromPrinterExecute() {
@@ -207,6 +300,7 @@ void TfMain::ReadInventoryIntoTree() {
   }
   // What was read before a failure stays in the tree.
   Inventory->Show(inventory);
+  ShowSelectedBlocks();
   if (!inventory.Ok) {
     Host().Log("Printer info failed: " + inventory.Failure);
     if (TPrinterActivity::Instance().CancelRequested()) throw ECancelled(inventory.Failure);
@@ -218,8 +312,15 @@ void TfMain::ReadInventoryIntoTree() {
 }
 
 void TfMain::TreeView1Click() {
+  ShowSelectedBlocks();
+}
+
+void TfMain::ShowSelectedBlocks() {
   QTreeWidgetItem* node = SelectedNode();
-  if (!node) return;
+  if (!node) {
+    SetStatusText(0, {});  // a size shown before may belong to an object now gone
+    return;
+  }
   SetStatusText(
       0, FromCp1251(Format("%s: %d block(s)", NodeText(node).c_str(), Inventory->BlocksOf(node))));
 }

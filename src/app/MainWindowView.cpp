@@ -41,7 +41,9 @@ class TWheelZoom : public QObject {
     pending_ += wheel->angleDelta().y();
     const int steps = pending_ / QWheelEvent::DefaultDeltasPerStep;
     pending_ -= steps * QWheelEvent::DefaultDeltasPerStep;
-    if (steps != 0) main_->SetZoom(main_->PageEditor1->Zoom() + steps, wheel->position().toPoint());
+    if (steps != 0)
+      main_->SetZoom(TPageEditorWidget::StepZoom(main_->PageEditor1->Zoom(), steps),
+                     wheel->position().toPoint());
     wheel->accept();
     return true;
   }
@@ -84,8 +86,10 @@ void TfMain::CreateView() {
                      "The largest size at which the whole label shows", {QKeySequence("Ctrl+9")});
   aClearRecent = MakeMenuAction(this, "aClearRecent", "&Clear List", "Forget the recent files", {});
   connect(aSave, &QAction::triggered, this, &TfMain::aSaveExecute);
-  connect(aZoomIn, &QAction::triggered, this, [this] { SetZoom(PageEditor1->Zoom() + 1); });
-  connect(aZoomOut, &QAction::triggered, this, [this] { SetZoom(PageEditor1->Zoom() - 1); });
+  connect(aZoomIn, &QAction::triggered, this,
+          [this] { SetZoom(TPageEditorWidget::StepZoom(PageEditor1->Zoom(), 1)); });
+  connect(aZoomOut, &QAction::triggered, this,
+          [this] { SetZoom(TPageEditorWidget::StepZoom(PageEditor1->Zoom(), -1)); });
   connect(aZoomActual, &QAction::triggered, this, [this] { SetZoom(1); });
   connect(aZoomFit, &QAction::triggered, this, [this] {
     SetZoom(FitZoom());
@@ -149,11 +153,12 @@ void TfMain::SetZoom(int zoom) {
 }
 
 void TfMain::SetZoom(int zoom, QPoint anchor) {
-  zoom = std::clamp(zoom, TPageEditorWidget::kMinZoom, TPageEditorWidget::kMaxZoom);
+  zoom = TPageEditorWidget::ValidZoom(zoom);
   const int old = PageEditor1->Zoom();
+  const double scale = TPageEditorWidget::ScaleOf(zoom);
   if (zoom != old) {
     QWidget* view = ScrollBox1->viewport();
-    const QPointF dot = QPointF(PageEditor1->mapFrom(view, anchor)) / old;
+    const QPointF dot = QPointF(PageEditor1->mapFrom(view, anchor)) / PageEditor1->Scale();
     PageEditor1->SetZoom(zoom);
     // The scroll box takes the new size at once, so that the scroll bars can be set now.
     QWidget* host = ScrollBox1->widget();
@@ -161,20 +166,27 @@ void TfMain::SetZoom(int zoom, QPoint anchor) {
     host->resize(host->minimumSize().expandedTo(view->size()));
     const QPoint origin = PageEditor1->pos();
     ScrollBox1->horizontalScrollBar()->setValue(
-        static_cast<int>(std::lround(origin.x() + dot.x() * zoom - anchor.x())));
+        static_cast<int>(std::lround(origin.x() + dot.x() * scale - anchor.x())));
     ScrollBox1->verticalScrollBar()->setValue(
-        static_cast<int>(std::lround(origin.y() + dot.y() * zoom - anchor.y())));
+        static_cast<int>(std::lround(origin.y() + dot.y() * scale - anchor.y())));
   }
-  ZoomPanel->setText(QString("Zoom %1%").arg(zoom * 100));
+  ZoomPanel->setText(QString("Zoom %1%").arg(std::lround(scale * 100)));
 }
 
 int TfMain::FitZoom() const {
   // The page keeps its margin of 16 on each side; the scroll bars are not needed once it fits.
   const QSize room = ScrollBox1->maximumViewportSize() - QSize(32, 32);
-  const QSize page = PageEditor1->size() / PageEditor1->Zoom();
-  if (page.isEmpty()) return TPageEditorWidget::kMinZoom;
+  const TBitmap& picture = PageEditor1->Editor().Picture();
+  const QSize page(picture.Width(), picture.Height());
+  if (page.isEmpty()) return 1;
   const int zoom = std::min(room.width() / page.width(), room.height() / page.height());
-  return std::clamp(zoom, TPageEditorWidget::kMinZoom, TPageEditorWidget::kMaxZoom);
+  if (zoom >= 1) return std::min(zoom, TPageEditorWidget::kMaxZoom);
+  // Too large for 1:1: the first reduction that fits, else the smallest there is.
+  for (int level : {-2, -4}) {
+    const QSize reduced = (page + QSize(-level - 1, -level - 1)) / -level;
+    if (reduced.width() <= room.width() && reduced.height() <= room.height()) return level;
+  }
+  return TPageEditorWidget::kMinZoom;
 }
 
 // ---------------------------------------------------------------------------------------

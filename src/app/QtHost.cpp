@@ -40,6 +40,13 @@ TConfirmResult TQtHost::Confirm(const std::string& text) {
 
 void TQtHost::Log(const std::string& line) {
   if (monitor_) monitor_->Log(line);
+  // Every command is logged before it is sent: the one point where a long exchange can be
+  // watched and stopped without touching the link itself.
+  static const std::string kCommand = "Command>";
+  if (watch_ && line.compare(0, kCommand.size(), kCommand) == 0) {
+    const TCommandWatch watch = watch_;  // it may clear itself
+    watch(line.substr(kCommand.size()));
+  }
 }
 
 void TQtHost::SetStatus(int panel, const std::string& text) {

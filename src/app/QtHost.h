@@ -19,6 +19,9 @@ class TQtHost : public THost {
   enum class TBoxKind { Information, Error, Question, SaveChanges };
   using TStatusSink = std::function<void(int panel, const QString& text)>;
   using TEditHandler = std::function<bool(TPrinterAbstract& element, int page)>;
+  // Sees each command just before it goes to the printer; may raise ECancelled to stop
+  // the exchange between two commands.
+  using TCommandWatch = std::function<void(const std::string& command)>;
 
   TQtHost() = default;
 
@@ -28,6 +31,8 @@ class TQtHost : public THost {
   void SetStatusSink(TStatusSink sink) { status_ = std::move(sink); }
   // The element property dialog; until one is set, editing changes nothing.
   void SetEditHandler(TEditHandler handler) { edit_ = std::move(handler); }
+  // Empty for none. Whoever sets one clears it again.
+  void SetCommandWatch(TCommandWatch watch) { watch_ = std::move(watch); }
 
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
@@ -50,6 +55,7 @@ class TQtHost : public THost {
   QPointer<TfDebug> monitor_;
   TStatusSink status_;
   TEditHandler edit_;
+  TCommandWatch watch_;
 };
 
 }  // namespace tessera

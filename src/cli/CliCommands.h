@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace tessera {
+struct TTwoColourOptions;
+}
+
 namespace tessera::cli {
 
 // Adds one or more subcommands to the application. The callback of a subcommand
@@ -28,6 +32,9 @@ std::vector<std::string>& CommandLine();
 
 // The exit status of a print that stopped with a label that may have printed.
 inline constexpr int kExitMayHavePrinted = 3;
+
+// --width, --dither and --threshold of the commands that take pictures (CmdPicture.cpp).
+void AddPictureOptions(CLI::App* cmd, TTwoColourOptions& picture);
 
 struct TCliRegistrar {
   explicit TCliRegistrar(TCliSetup setup) { CliSetups().push_back(std::move(setup)); }

@@ -21,9 +21,6 @@
 #include "commands/BatchPrint.h"
 #include "commands/CsvReader.h"
 #include "commands/TemplateText.h"
-#include "emulator/LabelRenderer.h"
-#include "emulator/PrinterClock.h"
-#include "emulator/PrinterStore.h"
 #include "link/CPrinter.h"
 #include "model/PrinterImage.h"
 #include "model/Template.h"
@@ -31,6 +28,9 @@
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
 #include "platform/Stream.h"
+#include "print/LabelRenderer.h"
+#include "print/PrinterClock.h"
+#include "print/PrinterStore.h"
 
 namespace tessera::cli {
 namespace {

@@ -29,6 +29,7 @@ struct TCheckOptions {
   std::vector<std::string> templates;
   std::string pictures;
   TLinkOptions link;
+  bool no_overlaps = false;
 };
 
 // On stderr as main prints an error: each line of the message escaped on its own.
@@ -69,6 +70,7 @@ std::vector<std::string> PrinterGraphics(const TLinkOptions& link) {
 
 void Check(const TCheckOptions& o) {
   TLabelCheckOptions options;
+  options.Overlaps = !o.no_overlaps;
   if (!o.link.device.empty() || o.link.port > 0) {
     try {
       options.PrinterGraphics = PrinterGraphics(o.link);
@@ -87,7 +89,8 @@ void Check(const TCheckOptions& o) {
     try {
       text = LoadCliTemplate(path).Bytes();
       try {
-        ReadTemplateInto(label, text);
+        // Printer commands in the text are findings, not a reason to check nothing.
+        ReadTemplateInto(label, WithoutImmediateCommands(text));
       } catch (const ETemplateReadError& e) {
         throw e.From(path);
       }
@@ -115,8 +118,8 @@ void Check(const TCheckOptions& o) {
     }
     for (const TLabelFinding& f : found) {
       const std::string where = f.Line > 0 ? Format(":%d", f.Line) : std::string();
-      std::printf("%s%s: %s\n", EscapeControlBytes(path).c_str(), where.c_str(),
-                  Shown(f.Text).c_str());
+      std::printf("%s%s: %s%s\n", EscapeControlBytes(path).c_str(), where.c_str(),
+                  f.Warning ? "warning: " : "", Shown(f.Text).c_str());
     }
     findings += found.size();
     with_findings += found.empty() ? 0 : 1;
@@ -142,11 +145,17 @@ const TCliRegistrar kRegisterCheck([](CLI::App& app) {
   cmd->add_option("--pictures", o->pictures,
                   "Folder of the NAME.PCX pictures of stored graphics (default: each "
                   "template's folder)");
+  cmd->add_flag("--no-overlaps", o->no_overlaps,
+                "Leave out the warnings about elements that print over each other once their "
+                "fields are filled (for labels designed to overlap)");
   AddLinkOptions(cmd, o->link);
   cmd->footer(
       "Reports elements wholly or partly off the label, EAN/UPC and Code 39 data the symbology "
       "cannot carry, form and graphic names the printer cannot store, variables and counters "
-      "used but not declared or declared but not used, and pictures that are not two-colour, "
+      "used but not declared or declared but not used, pictures that are not two-colour, and "
+      "(as warnings) elements that print over each other once variables and counters are "
+      "filled at their full length, "
+      "printer commands a template cannot carry (TS, FK, P, ...), "
       "one line per finding as FILE:LINE: sentence. With --device or --port the printer's "
       "stored graphics are listed and every image is looked up there.");
   cmd->callback([o] { Check(*o); });

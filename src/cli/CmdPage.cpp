@@ -40,7 +40,8 @@ std::vector<int32_t> ParseSelection(const std::string& list) {
 }
 
 void RenderPage(const std::string& template_path, const std::string& output,
-                const std::string& selection, const std::string& pictures, bool exact_barcodes) {
+                const std::string& selection, const std::string& pictures, bool exact_barcodes,
+                bool exact_view) {
   namespace fs = std::filesystem;
   const std::vector<int32_t> selected = ParseSelection(selection);
   const TMemoryStream stream = LoadCliTemplate(template_path);
@@ -75,7 +76,12 @@ void RenderPage(const std::string& template_path, const std::string& output,
     editor.Template.Elements.Items(index).Selected = true;
   }
   editor.ExactBarcodes = exact_barcodes;
+  editor.ExactView = exact_view;
   editor.Paint();
+  if (exact_view && !editor.ExactViewProblem.empty()) {
+    throw ETessera("the printer would refuse this label, so there is no exact view of it: " +
+                   editor.ExactViewProblem);
+  }
   if (editor.Height() == 0) {
     throw ETessera(
         Format("the template's label length (Q line) is %d dots: there is no page to "
@@ -98,6 +104,7 @@ const TCliRegistrar kRegisterRenderPage([](CLI::App& app) {
   auto pictures = std::make_shared<std::string>();
   auto batch = std::make_shared<TBatchCliOptions>();
   auto exact = std::make_shared<bool>(false);
+  auto exact_view = std::make_shared<bool>(false);
   cmd->add_option("template", *template_path, "Template text file (- for standard input)")
       ->required();
   cmd->add_option("--output,-o", *output,
@@ -111,11 +118,15 @@ const TCliRegistrar kRegisterRenderPage([](CLI::App& app) {
   cmd->add_flag("--exact-barcodes", *exact,
                 "Draw EAN-13, EAN-8 and UPC-A as the printer prints them (check digit, parity) "
                 "instead of the preview's sketch; proofs (--data) always are");
+  cmd->add_flag("--exact", *exact_view,
+                "Draw the label as the printer prints it, as View > Exact view does: sample "
+                "values in the fields (variables at their full length, counters at 1, date and "
+                "time now), real barcodes, reversed text white on black");
   AddBatchOptions(cmd, *batch, false);
   cmd->callback([=] {
     // With data, proofs: each row's label as the printer prints it, values in place.
     if (!batch->data.empty()) return RenderProofs(*template_path, *batch, *output, *pictures);
-    RenderPage(*template_path, *output, *selection, *pictures, *exact);
+    RenderPage(*template_path, *output, *selection, *pictures, *exact, *exact_view);
   });
 });
 

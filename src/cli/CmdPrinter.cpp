@@ -1,7 +1,7 @@
 // printer: talks to a label printer on a serial device or a COM port number.
 //   printer send CMD                  one raw command, the answer on stdout
 //   printer list                      stored graphics and forms with sizes, free space
-//   printer upload-graphic FILE.pcx   "GK", then "GM" with the file
+//   printer upload-graphic FILE       "GK", then "GM" with the PCX (a PNG converted first)
 //   printer save-graphic NAME FILE    a stored graphic saved unchanged
 //   printer probe                     search COM1-COM4 at every speed
 //   printer ports                     show or change which device each COM port opens
@@ -15,6 +15,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliPrinterLink.h"
 #include "image/Pcx.h"
+#include "image/PictureConvert.h"
 #include "link/CPrinter.h"
 #include "link/GraphicTransfer.h"
 #include "link/Inventory.h"
@@ -29,6 +30,15 @@ namespace tessera::cli {
 namespace {
 
 constexpr int kStatusPanel = 1;
+
+bool IsPngFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string head(8, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), file));
+  std::fclose(file);
+  return LooksLikePng(head);
+}
 
 void PrintBytes(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -75,12 +85,18 @@ void List(const TLinkOptions& options) {
   });
 }
 
-void UploadGraphicFile(const TLinkOptions& options, const std::string& file, std::string name) {
-  int code = pcxOk;
-  if (!LoadPCXBitmap(file, &code)) {
-    throw ETessera(Format("%s is invalid pcx file. (%s)", file.c_str(), PcxResultText(code)));
+void UploadGraphicFile(const TLinkOptions& options, const std::string& file, std::string name,
+                       const TTwoColourOptions& picture) {
+  std::string bytes;
+  if (IsPngFile(file) || picture.Width > 0 || picture.Dither) {
+    bytes = PictureFileToPcx(file, picture);  // a logo from a picture
+  } else {
+    int code = pcxOk;
+    if (!LoadPCXBitmap(file, &code)) {
+      throw ETessera(Format("%s is invalid pcx file. (%s)", file.c_str(), PcxResultText(code)));
+    }
+    bytes = TMemoryStream::LoadFromFile(file).Bytes();
   }
-  const std::string bytes = TMemoryStream::LoadFromFile(file).Bytes();
   if (name.empty()) name = GraphicNameFromFile(file);
   if (name.empty()) throw ETessera("The graphic needs a name: use --name.");
   WithPrinter(options, TCommErrors::WithDeviceReason, [&](TCPrinter& printer) {
@@ -147,13 +163,16 @@ const TCliRegistrar registrar([](CLI::App& app) {
     struct TUpload {
       TLinkOptions link;
       std::string file, name;
+      TTwoColourOptions picture;
     };
     auto o = std::make_shared<TUpload>();
-    CLI::App* cmd = printer->add_subcommand("upload-graphic", "Store a two-colour PCX picture");
-    cmd->add_option("FILE", o->file, "PCX file")->required();
+    CLI::App* cmd = printer->add_subcommand(
+        "upload-graphic", "Store a two-colour PCX picture, or a PNG logo converted to one");
+    cmd->add_option("FILE", o->file, "PCX or PNG file")->required();
     cmd->add_option("--name", o->name, "Graphic name (default: the file name before its first .)");
+    AddPictureOptions(cmd, o->picture);
     AddLinkOptions(cmd, o->link);
-    cmd->callback([o] { UploadGraphicFile(o->link, o->file, o->name); });
+    cmd->callback([o] { UploadGraphicFile(o->link, o->file, o->name, o->picture); });
   }
   {
     struct TSave {

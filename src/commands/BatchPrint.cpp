@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "commands/BoundedList.h"
 #include "commands/LabelCheck.h"
 #include "commands/TemplateText.h"
 #include "link/CPrinter.h"
@@ -182,10 +183,11 @@ TBatchPlan PlanBatch(const TTemplate& label, const TCsvTable& table,
     }
     return false;
   };
-  std::string columns_listed;
-  for (const std::string& c : table.Columns) {
-    columns_listed += (columns_listed.empty() ? "" : ", ") + Quoted(c);
+  std::vector<std::string> column_names;
+  for (size_t c = 0; c < std::min(table.Columns.size(), kListedItems); ++c) {
+    column_names.push_back(QuotedForMessage(Windows1251ToUtf8(table.Columns[c])));
   }
+  const std::string columns_listed = ListBoundedOfTotal(column_names, table.Columns.size());
   for (const auto& [column, variable] : map) {
     if (column_named(column) < 0) {
       throw ETessera(Format("--map %s=%s: the data file has no column %s; its columns are %s.",

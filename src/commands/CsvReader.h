@@ -28,6 +28,24 @@ struct TCsvRecord {
   std::vector<std::string> Fields;
 };
 
+// What one data file may hold. A label printer prints about a label a second, so a million
+// rows is days of printing; a template fills at most a hundred variables and a hundred
+// counters, so sixteen thousand columns (a spreadsheet's width) leave room for any export.
+// The cell bound keeps the table near 32 bytes a cell plus the text itself (at most 256 MiB):
+// under 1 GB for the largest file. Beyond any of them the file is refused as a whole.
+inline constexpr size_t kMaxCsvColumns = 16384;   // header columns and fields of any row
+inline constexpr size_t kMaxCsvRows = 1000000;    // data rows
+inline constexpr size_t kMaxCsvCells = 10000000;  // fields of all records together
+inline constexpr int64_t kMaxCsvBytes = int64_t{256} * 1024 * 1024;
+
+// The bounds one reading applies; tests and callers with smaller needs may lower them.
+struct TCsvLimits {
+  size_t Columns = kMaxCsvColumns;
+  size_t Rows = kMaxCsvRows;
+  size_t Cells = kMaxCsvCells;
+  int64_t Bytes = kMaxCsvBytes;
+};
+
 struct TCsvTable {
   std::vector<std::string> Columns;
   std::vector<TCsvRecord> Rows;  // Rows[0] is data row 1, the record after the header
@@ -38,11 +56,13 @@ struct TCsvTable {
 // bad UTF-8 or a character Windows-1251 lacks, an empty or duplicate column name, and a
 // file without a header. Records may have other field counts than the header; the caller
 // decides what a short row means. Blank lines between records are skipped (a line
-// holding only "" is a record of one empty field).
-TCsvTable ReadCsv(const std::string& bytes, TCsvEncoding encoding);
+// holding only "" is a record of one empty field). A text beyond the limits raises
+// ECsvError saying which bound and what to do; the time taken grows with the size of the
+// text alone.
+TCsvTable ReadCsv(const std::string& bytes, TCsvEncoding encoding, const TCsvLimits& limits = {});
 
 // The file, at most `max_bytes` long.
 TCsvTable ReadCsvFile(const std::string& path, TCsvEncoding encoding,
-                      int64_t max_bytes = 256 * 1024 * 1024);
+                      int64_t max_bytes = kMaxCsvBytes);
 
 }  // namespace tessera

@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 
+#include "commands/FilledLabelCheck.h"
 #include "commands/TemplateText.h"
 #include "image/Pcx.h"
 #include "link/Inventory.h"
 #include "model/ElementKinds.h"
+#include "model/ImmediateCommands.h"
 #include "model/PrinterBarCode.h"
 #include "model/PrinterBox.h"
 #include "model/PrinterDateTime.h"
@@ -22,6 +24,8 @@
 #include "platform/Canvas.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
+#include "print/ExactView.h"
+#include "print/PrinterClock.h"
 #include "render/BitFont.h"
 
 namespace tessera {
@@ -246,6 +250,7 @@ class TChecker {
     CheckDeclarations();
     for (int i = 0; i < label_.Elements.Count(); ++i) CheckElement(i);
     CheckUnused();
+    CheckOverlapsOnceFilled();
     std::stable_sort(
         findings_.begin(), findings_.end(),
         [](const TLabelFinding& a, const TLabelFinding& b) { return a.Line < b.Line; });
@@ -290,6 +295,19 @@ class TChecker {
 
   void AddForElement(int index, std::string text) {
     Add(LineAt(lines_.elements, index), index, std::move(text));
+  }
+
+  // Sizes once filled are measured element by element above; what only the whole printed
+  // label shows is which elements then print over each other.
+  void CheckOverlapsOnceFilled() {
+    if (!options_.Overlaps) return;
+    TFilledCheckOptions filled;
+    filled.Overflow = false;
+    filled.LineOf = [this](int element) { return LineAt(lines_.elements, element); };
+    for (const TLabelFinding& finding :
+         CheckFilledLabel(label_, SampleFields(label_, TPrinterClock().Now()), filled)) {
+      findings_.push_back(finding);
+    }
   }
 
   void CheckFormName() {
@@ -652,7 +670,27 @@ std::vector<TLabelFinding> CheckLabel(const TTemplate& label, const std::string&
   // here, not message boxes.
   THost quiet;
   TScopedHost scope(&quiet);
-  return TChecker(label, text, options).Run();
+  std::vector<TLabelFinding> findings =
+      TChecker(label, WithoutImmediateCommands(text), options).Run();
+  const std::vector<std::string> lines = SplitTemplateLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (std::string problem = ImmediateCommandProblem(lines[i]); !problem.empty())
+      findings.push_back({static_cast<int>(i + 1), -1, std::move(problem)});
+  }
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const TLabelFinding& a, const TLabelFinding& b) { return a.Line < b.Line; });
+  return findings;
+}
+
+std::string WithoutImmediateCommands(const std::string& text) {
+  std::vector<std::string> lines = SplitTemplateLines(text);
+  bool blanked = false;
+  for (std::string& line : lines) {
+    if (ImmediateCommandProblem(line).empty()) continue;
+    line.clear();
+    blanked = true;
+  }
+  return blanked ? JoinTemplateLines(lines) : text;
 }
 
 }  // namespace tessera

@@ -20,6 +20,8 @@ struct TLabelFinding {
   int Line = 0;      // 1-based line of the template text; 0 when the text has no such line
   int Element = -1;  // index into the template's elements; -1 for the header
   std::string Text;  // what is wrong and what to do
+  // May be meant (elements that overlap once filled): shown, and can be switched off.
+  bool Warning = false;
 };
 
 struct TLabelCheckOptions {
@@ -27,6 +29,9 @@ struct TLabelCheckOptions {
   std::optional<std::vector<std::string>> PrinterGraphics;
   // The file NAME.PCX that shows a stored graphic, or empty when there is none to look at.
   std::function<std::string(const std::string& name)> FindPicture;
+  // Elements that would print over each other once their fields are filled (sample values
+  // at full length) are warned about; a label whose design overlaps on purpose turns it off.
+  bool Overlaps = true;
 };
 
 // Checks the template that was read from `text` (the line numbers are those of `text`).
@@ -34,6 +39,11 @@ struct TLabelCheckOptions {
 // missing printer font file (texts are measured in it) raises EFontNotFound.
 std::vector<TLabelFinding> CheckLabel(const TTemplate& label, const std::string& text,
                                       const TLabelCheckOptions& options = {});
+
+// The text with every printer command that acts at once ("TS", "FK", "P": see
+// ImmediateCommandProblem) left as an empty line. The readers refuse such lines; this text
+// reads, with the line numbers of the original, and CheckLabel on the original reports them.
+std::string WithoutImmediateCommands(const std::string& text);
 
 // NAME.PCX, the picture of a stored graphic, in the first folder that has it, in any case
 // of its letters ("logo.pcx" will do); empty when none has.

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -24,15 +25,15 @@
 #include <set>
 
 #include "commands/TemplateText.h"
-#include "emulator/LabelRenderer.h"
-#include "emulator/PrinterClock.h"
-#include "emulator/PrinterStore.h"
 #include "link/CPrinter.h"
 #include "model/PageSettings.h"
 #include "model/Variables.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
+#include "print/LabelRenderer.h"
+#include "print/PrinterClock.h"
+#include "print/PrinterStore.h"
 #include "qtsupport/Cp1251.h"
 #include "qtsupport/PrinterJob.h"
 
@@ -41,6 +42,22 @@ namespace tessera {
 namespace {
 
 const char kNoColumn[] = "(no column)";
+
+// The batch core speaks UTF-8 and the command line's options; the dialog says the same in
+// its own controls.
+QString InDialogWords(const std::string& core_text) {
+  QString text = QString::fromStdString(core_text);
+  static const QRegularExpression map_prefix("^--map [^:]*: ");
+  text.remove(map_prefix);
+  text.replace("give --map COLUMN=VARIABLE", "choose its column under \"Columns\"");
+  text.replace("give --encoding windows-1251", "choose Windows-1251 under \"Encoding\"");
+  return text;
+}
+
+// Message boxes take the program's one text rule: Windows-1251 bytes.
+void ShowErrorBox(const QString& text) {
+  Host().ShowError(ToCp1251(text));
+}
 
 QString Trimmed(const std::string& cp1251) {
   return FromCp1251(cp1251).trimmed();
@@ -271,7 +288,7 @@ bool TfBatchPrint::LoadDataFile(const QString& path) {
                    .arg(table_.Rows.size()));
   } catch (const std::exception& e) {
     table_ = TCsvTable();
-    ShowStatus(QString::fromStdString(e.what()));
+    ShowStatus(InDialogWords(e.what()));
     read = false;
   }
   QStringList headers;
@@ -346,7 +363,7 @@ void TfBatchPrint::UpdatePreview() {
     }
     lPreview->setText("This row cannot print.");
   } catch (const std::exception& e) {
-    lPreview->setText(QString::fromStdString(e.what()));
+    lPreview->setText(InDialogWords(e.what()));
   }
 }
 
@@ -424,8 +441,8 @@ size_t TfBatchPrint::PrintRows(const std::vector<int>& rows) {
       }
     }
   } catch (const std::exception& e) {
-    ShowStatus(QString::fromStdString(e.what()));
-    Host().ShowError(e.what());
+    ShowStatus(InDialogWords(e.what()));
+    ShowErrorBox(InDialogWords(e.what()));
     return 0;
   }
   if (!plan.Skipped.empty() && !cbSkipBad->isChecked()) {
@@ -433,7 +450,7 @@ size_t TfBatchPrint::PrintRows(const std::vector<int>& rows) {
     for (const std::string& skipped : plan.Skipped) text += skipped + "; ";
     text += "correct the rows, or tick \"Skip rows that cannot print\".";
     ShowStatus(QString::fromStdString(text));
-    Host().ShowError(text);
+    ShowErrorBox(QString::fromStdString(text));
     return 0;
   }
   if (plan.Rows.empty()) {

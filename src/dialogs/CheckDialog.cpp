@@ -1,9 +1,11 @@
 #include "dialogs/CheckDialog.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +48,15 @@ TfCheckLabel::TfCheckLabel(QWidget* parent) : QDialog(parent) {
   connect(bPrinter, &QPushButton::clicked, this, [this] {
     if (Recheck) Recheck(true);
   });
+  cbOverlaps = new QCheckBox("&Warn when elements print over each other once filled", this);
+  cbOverlaps->setObjectName("cbOverlaps");
+  cbOverlaps->setChecked(true);
+  cbOverlaps->setToolTip(
+      "Variables and counters are filled at their full length; for this label only, switch "
+      "it off when its elements overlap on purpose");
+  connect(cbOverlaps, &QCheckBox::toggled, this, [this](bool on) {
+    if (OverlapsChanged) OverlapsChanged(on);
+  });
   bClose = new QPushButton("Close", this);
   bClose->setObjectName("bClose");
   connect(bClose, &QPushButton::clicked, this, &QDialog::close);
@@ -59,6 +70,7 @@ TfCheckLabel::TfCheckLabel(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lSummary);
   layout->addWidget(lvFindings, 1);
+  layout->addWidget(cbOverlaps);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(bRecheck);
   buttons->addWidget(bPrinter);
@@ -73,7 +85,8 @@ void TfCheckLabel::SetFindings(const std::vector<TLabelFinding>& findings, bool 
   for (size_t i = 0; i < findings.size(); ++i) {
     auto* item = new QTreeWidgetItem(lvFindings);
     item->setText(0, findings[i].Line > 0 ? QString::number(findings[i].Line) : QString("-"));
-    item->setText(1, FromCp1251(findings[i].Text));
+    item->setText(
+        1, (findings[i].Warning ? QString("Warning: ") : QString()) + FromCp1251(findings[i].Text));
     item->setToolTip(1, item->text(1));
     item->setData(0, Qt::UserRole, static_cast<int>(i));
   }
@@ -85,6 +98,11 @@ void TfCheckLabel::SetFindings(const std::vector<TLabelFinding>& findings, bool 
           : QString("%1 finding(s). Double-click one to show its element.").arg(findings.size()) +
                 printer);
   if (!findings.empty()) lvFindings->setCurrentItem(lvFindings->topLevelItem(0));
+}
+
+void TfCheckLabel::SetOverlaps(bool on) {
+  const QSignalBlocker quiet(cbOverlaps);
+  cbOverlaps->setChecked(on);
 }
 
 void TfCheckLabel::Activated(QTreeWidgetItem* item) {

@@ -9,6 +9,7 @@
 
 #include "commands/LabelCheck.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -29,12 +30,18 @@ class TfCheckLabel : public QDialog {
   std::function<void(bool with_printer)> Recheck;
   // Shows the finding's element in the drawing; set by the window.
   std::function<void(const TLabelFinding& finding)> ShowFinding;
+  // The user switched the overlap warnings of this label on or off; set by the window,
+  // which remembers the choice for the label and checks again.
+  std::function<void(bool on)> OverlapsChanged;
+  // Shows the label's choice without reporting it as a change.
+  void SetOverlaps(bool on);
 
   QLabel* lSummary;
   QTreeWidget* lvFindings;
   QPushButton* bRecheck;
   QPushButton* bPrinter;
   QPushButton* bClose;
+  QCheckBox* cbOverlaps;
 
  private:
   void Activated(QTreeWidgetItem* item);

@@ -13,6 +13,7 @@
 #include "dialogs/pages/ElementPages.h"
 #include "platform/Host.h"
 #include "platform/SettingsStore.h"
+#include "qtsupport/PrinterJob.h"
 
 namespace tessera {
 
@@ -33,7 +34,10 @@ TfProp::TfProp(int page, TPrinterAbstract* element, TPageSettings* settings, QWi
     return choice;
   };
   choose_file = [this](const QString& directory, const QString& file_name) {
-    QFileDialog dialog(this, "Select Picture", directory, "PCX files (*.pcx *.PCX)");
+    // A logo may come in any common format; it is turned into the printer's PCX.
+    QFileDialog dialog(this, "Select Picture", directory,
+                       "Pictures (*.pcx *.PCX *.png *.PNG *.jpg *.JPG *.jpeg *.bmp *.BMP);;"
+                       "PCX files (*.pcx *.PCX);;All Files (*)");
     dialog.setDefaultSuffix("pcx");
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!file_name.isEmpty()) dialog.selectFile(file_name);
@@ -64,6 +68,14 @@ TfProp::TfProp(int page, TPrinterAbstract* element, TPageSettings* settings, QWi
 void TfProp::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
+}
+
+void TfProp::reject() {
+  if (TPrinterActivity::Instance().Busy()) {
+    TPrinterActivity::Instance().RequestCancel();
+    return;
+  }
+  QDialog::reject();
 }
 
 void TfProp::FormShow() {

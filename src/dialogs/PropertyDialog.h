@@ -68,6 +68,9 @@ class TfProp : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // While a picture is being stored, Cancel and Escape stop the transfer instead of
+  // closing the dialog under it.
+  void reject() override;
 
  private:
   int page_;

@@ -1,10 +1,13 @@
 #include "editor/PageEditor.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "model/Toolkit.h"
 #include "platform/Canvas.h"
 #include "platform/Host.h"
+#include "print/ExactView.h"
+#include "print/PrinterClock.h"
 #include "render/BitFont.h"
 
 namespace tessera {
@@ -74,10 +77,52 @@ void TPageEditor::DrawReferenceFrame(TCanvas& canvas) {
 }
 
 void TPageEditor::DrawElements(TCanvas& canvas) {
+  if (ExactView && DrawPrintedLabel(canvas)) return;
   for (int32_t i = 0; i < Count(); ++i) {
-    Item(i).SetExactSymbols(ExactBarcodes);
+    Item(i).SetExactSymbols(ExactBarcodes || ExactView);
     Item(i).Draw(canvas);
   }
+}
+
+bool TPageEditor::DrawPrintedLabel(TCanvas& canvas) {
+  TExactPicture printed;
+  try {
+    // Pictures of stored graphics come from the current folder, as in the preview.
+    printed = DrawAsPrinted(Template, SampleFields(Template, TPrinterClock(ExactViewClock).Now()),
+                            PicturesInFolder("."));
+  } catch (const std::exception& error) {
+    ExactViewProblem = error.what();
+    return false;
+  }
+  ExactViewProblem.clear();
+  // The elements are still drawn as usual, off the page: that keeps what hit tests and
+  // handles rely on up to date.
+  TBitmap offpage(canvas.Bitmap().Width(), canvas.Bitmap().Height(), clWhite);
+  TCanvas offpage_canvas(offpage);
+  for (int32_t i = 0; i < Count(); ++i) {
+    Item(i).SetExactSymbols(true);
+    Item(i).Draw(offpage_canvas);
+  }
+  const TBitmap& label = printed.Picture;
+  const int32_t width = std::min(label.Width(), canvas.Bitmap().Width());
+  const int32_t height = std::min(label.Height(), canvas.Bitmap().Height());
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      if (label.IsBlack(x, y)) canvas.Bitmap().SetPixel(x, y, clBlack);
+    }
+  }
+  // Where a filled field takes more or less room than its reference, the element is
+  // picked where it prints.
+  for (int32_t i = 0; i < Count() && static_cast<size_t>(i) < printed.Bounds.size(); ++i) {
+    const TRect& r = printed.Bounds[static_cast<size_t>(i)];
+    if (r.right > r.left && r.bottom > r.top) Item(i).Bounds = r;
+    if (Item(i).Selected) Item(i).DrawFocus(canvas);
+  }
+  // Graphics without a picture here are shown as the preview shows them (a frame).
+  for (int index : printed.LeftOut) {
+    if (index >= 0 && index < Count()) Item(index).Draw(canvas);
+  }
+  return true;
 }
 
 void TPageEditor::DrawPrintWidthMarker(TCanvas& canvas) {

@@ -16,6 +16,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
 #include "platform/Stream.h"
+#include "print/PrinterClock.h"
 
 namespace tessera {
 
@@ -106,7 +107,10 @@ class TPageEditor {
   // clear the selection. False when the key did nothing here.
   bool KeyDown(TEditorKey key, TShiftState shift);
   void SelectAll();
-  // Moves the selection as one step.
+  // The property dialog of the one selected element, as one step. False when not exactly
+  // one element is selected.
+  bool EditSelected();
+  // Moves the selection as one step, every kind by exactly (dx, dy).
   void MoveSelectedBy(int32_t dx, int32_t dy);
   void AlignSelected(TAlignEdge edge);
   void DistributeSelected(bool horizontal);
@@ -137,15 +141,24 @@ class TPageEditor {
   int32_t GridStep = 8;
   // Barcodes painted as the printer prints them instead of the preview's sketch.
   bool ExactBarcodes = false;
+  // The page shows the label as the printer prints it: the printer's own picture with sample
+  // values filled in (print/ExactView.h). When the printer would refuse the label the page
+  // falls back to the preview with exact barcodes and ExactViewProblem says why.
+  bool ExactView = false;
+  std::string ExactViewProblem;
+  // The date and time the exact view shows; null: the computer's clock.
+  TPrinterClock::TSource ExactViewClock;
 
  private:
   int32_t Count() const;
   TPrinterAbstract& Item(int32_t index) const;
   void RemoveAt(int32_t index);
   TPrinterAbstract* LastElement() const;
-  // The smallest box whose area holds the point, or -1: a press inside a box that hits
-  // nothing else picks the box, not only a press on its outline.
+  // The smallest box whose area holds the point, or -1: a click inside a box that hits
+  // nothing else picks the box; a drag from there draws a rubber band.
   int32_t BoxAround(int32_t x, int32_t y) const;
+  // Shift+click: the elements at the point, else the frame around it, change selection.
+  void ToggleAt(int32_t x, int32_t y);
   // The element HandleIndex names, if it is still a line (or box) in the list.
   TPrinterLine* HandleLine() const;
   TPrinterBox* HandleBox() const;
@@ -155,6 +168,7 @@ class TPageEditor {
   void DrawGrid(TCanvas& canvas);
   void DrawReferenceFrame(TCanvas& canvas);
   void DrawElements(TCanvas& canvas);
+  bool DrawPrintedLabel(TCanvas& canvas);
   void DrawPrintWidthMarker(TCanvas& canvas);
   void DrawRubberBand(TCanvas& canvas);
 
@@ -194,6 +208,9 @@ class TPageEditor {
   // The left button is down; after Escape its drag is ignored until the release.
   bool left_down_ = false;
   bool drag_cancelled_ = false;
+  // A Shift press toggles the element under it on release, unless the mouse moved the
+  // selection in between.
+  bool shift_click_ = false;
   TBitmap picture_;
   int32_t height_ = 0;
 };

@@ -2,6 +2,7 @@
 // recorded as one step of the history.
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -143,6 +144,15 @@ bool TPageEditor::KeyDown(TEditorKey key, TShiftState shift) {
   return false;
 }
 
+bool TPageEditor::EditSelected() {
+  const std::vector<int32_t> selected = SelectedIndexes();
+  if (selected.size() != 1 || left_down_) return false;
+  EndGesture();
+  Change("Properties", [&] { Item(selected.front()).Edit(); });
+  Paint();
+  return true;
+}
+
 void TPageEditor::SelectAll() {
   for (int32_t i = 0; i < Count(); ++i) Item(i).Selected = true;
   Paint();
@@ -159,7 +169,16 @@ void TPageEditor::MoveSelected(const std::vector<TPoint>& offsets) {
 void TPageEditor::MoveSelectedBy(int32_t dx, int32_t dy) {
   EndGesture();
   Change("Move", [&] {
-    for (int32_t i : SelectedIndexes()) Item(i).MoveBy(dx, dy);
+    for (int32_t i : SelectedIndexes()) {
+      TPrinterAbstract& element = Item(i);
+      const int32_t x = element.X, y = element.Y;
+      element.MoveBy(dx, dy);
+      // Texts and barcodes snap a drag to the grid; a key moves exactly as far as it says
+      // (at the ends of the number range each kind keeps its own rule).
+      const int64_t to_x = int64_t{x} + dx, to_y = int64_t{y} + dy;
+      if (to_x >= INT32_MIN && to_x <= INT32_MAX) element.X = static_cast<int32_t>(to_x);
+      if (to_y >= INT32_MIN && to_y <= INT32_MAX) element.Y = static_cast<int32_t>(to_y);
+    }
   });
   Paint();
 }

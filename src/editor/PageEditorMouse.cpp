@@ -65,9 +65,11 @@ void TPageEditor::PageMouseDown(TMouseButton button, TShiftState shift, int32_t 
     return;
   }
   BeginGesture(HoverState == hsOverHandle && !(shift & ssShift) ? "Resize" : "Move");
+  shift_click_ = false;
   if (shift & ssShift) {
-    // A following drag moves the current selection unchanged.
+    // A following drag moves the current selection unchanged; a click toggles, as with Ctrl.
     Tracking = false;
+    shift_click_ = true;
     SetTool(etNone);
   } else if (HoverState != hsOverHandle) {
     SelectUnderPointer(shift);
@@ -131,15 +133,11 @@ void TPageEditor::CreateElementAt(int32_t x, int32_t y) {
 }
 
 void TPageEditor::SelectUnderPointer(TShiftState shift) {
-  const int32_t around = BoxAround(Anchor.x, Anchor.y);
-  bool hit = false;
+  // A press in the empty inside of a frame starts a rubber band; the release of a plain
+  // click there picks the frame (FinishRubberBand).
   for (int32_t i = 0; i < Count(); ++i) {
     TPrinterAbstract& element = Item(i);
-    hit = hit || element.Intersects(RubberRect);
-  }
-  for (int32_t i = 0; i < Count(); ++i) {
-    TPrinterAbstract& element = Item(i);
-    if (!element.Intersects(RubberRect) && (hit || i != around)) continue;
+    if (!element.Intersects(RubberRect)) continue;
     if (shift & ssCtrl) {
       element.Selected = !element.Selected;
     } else {
@@ -226,6 +224,7 @@ void TPageEditor::Hover(int32_t x, int32_t y) {
 void TPageEditor::DragSelection(int32_t x, int32_t y) {
   const int32_t dx = SaturateToInt32(int64_t{x} - LastPoint.x);
   const int32_t dy = SaturateToInt32(int64_t{y} - LastPoint.y);
+  if (dx != 0 || dy != 0) shift_click_ = false;
   for (int32_t i = 0; i < Count(); ++i) {
     if (Item(i).Selected) Item(i).MoveBy(dx, dy);
   }
@@ -287,8 +286,16 @@ void TPageEditor::PageMouseUp(TMouseButton button, TShiftState shift, int32_t x,
   if (drag_cancelled_) {
     drag_cancelled_ = false;
     Tracking = false;
+    shift_click_ = false;
+  }
+  if (shift_click_) {
+    shift_click_ = false;
+    ToggleAt(Anchor.x, Anchor.y);
+    Paint();
   }
   if (Tracking) {
+    // Choosing the resize tool cleared the selection; the resized element gets it back.
+    const int32_t resized = HoverState == hsResizing ? HandleIndex : -1;
     switch (Tool) {
       case etNone:
         FinishRubberBand(shift, x, y);
@@ -307,6 +314,10 @@ void TPageEditor::PageMouseUp(TMouseButton button, TShiftState shift, int32_t x,
     }
     // The tools are one-shot.
     if (Tool != etNone) SetTool(etNone);
+    if (resized >= 0 && resized < Count()) {
+      ClearSelection();
+      Item(resized).Selected = true;
+    }
     Tracking = false;
     Paint();
   }
@@ -325,7 +336,33 @@ void TPageEditor::FinishRubberBand(TShiftState shift, int32_t x, int32_t y) {
     }
   }
   const int64_t width = int64_t{RubberRect.right} - RubberRect.left;
-  if (hits == 0 && width < 3 && !(shift & ssCtrl)) ClearSelection();
+  const int64_t height = int64_t{RubberRect.bottom} - RubberRect.top;
+  if (hits > 0 || width >= 3 || height >= 3) return;
+  // A Ctrl+click on an element toggled it with the press already.
+  const TRect dot{Anchor.x, Anchor.y, Anchor.x + 1, Anchor.y + 1};
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Item(i).Intersects(dot)) return;
+  // A click that hit nothing: inside a frame it picks the frame.
+  const int32_t around = BoxAround(Anchor.x, Anchor.y);
+  if (shift & ssCtrl) {
+    if (around >= 0) Item(around).Selected = !Item(around).Selected;
+    return;
+  }
+  ClearSelection();
+  if (around >= 0) Item(around).Selected = true;
+}
+
+void TPageEditor::ToggleAt(int32_t x, int32_t y) {
+  const TRect dot{x, y, x + 1, y + 1};
+  bool hit = false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (!Item(i).Intersects(dot)) continue;
+    Item(i).Selected = !Item(i).Selected;
+    hit = true;
+  }
+  if (hit) return;
+  const int32_t around = BoxAround(x, y);
+  if (around >= 0) Item(around).Selected = !Item(around).Selected;
 }
 
 void TPageEditor::FinishLine() {

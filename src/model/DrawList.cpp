@@ -1,6 +1,7 @@
 #include "model/DrawList.h"
 
 #include "model/ElementKinds.h"
+#include "model/ImmediateCommands.h"
 #include "model/PageSettings.h"
 
 namespace tessera {
@@ -28,6 +29,9 @@ void TDrawList::LoadFromStream(TMemoryStream& stream) {
     const bool exhausted = ReadLine(stream, raw) == TLineStatus::EndOfStream;
     const std::string line = TrimControls(raw);
     if (!line.empty()) {
+      // "TS" would otherwise read as a date/time line and be sent on with the label.
+      if (const std::string problem = ImmediateCommandProblem(line); !problem.empty())
+        throw ETessera(problem);
       if (TElementPtr element = CreateElement(line[0])) {
         if (Count() >= kMaxElements) {
           throw ETessera(Format("the template has more than %d elements, the most one may hold",

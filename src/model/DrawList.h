@@ -30,8 +30,9 @@ class TDrawList {
 
   // Appends the elements of every line of the stream (from its start, past "FE" too).
   // A bad number raises EConvertError; the elements read so far stay, the failing one
-  // included. More than kMaxElements element lines, or previews beyond kMaxPreviewDots,
-  // raise ETessera.
+  // included. More than kMaxElements element lines, previews beyond kMaxPreviewDots, or a
+  // printer command that acts at once ("TS", "FK", "P", ...: ImmediateCommandProblem) raise
+  // ETessera.
   virtual void LoadFromStream(TMemoryStream& stream);
 
   // Raises EListError "List index out of bounds (%d)" outside 0..Count()-1.

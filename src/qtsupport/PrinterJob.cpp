@@ -38,6 +38,7 @@ void TPrinterActivity::End() {
   gave_up_ = false;
   owner_ = nullptr;
   emit busyChanged(false);
+  emit jobEnded(what_);
 }
 
 bool TPrinterActivity::eventFilter(QObject* watched, QEvent* event) {

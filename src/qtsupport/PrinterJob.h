@@ -38,6 +38,9 @@ class TPrinterActivity : public QObject {
  signals:
   void busyChanged(bool busy);
   void cancelRequested();
+  // A job ended (done, failed or cancelled): windows that show the printer's contents may
+  // read them again.
+  void jobEnded(const QString& what);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

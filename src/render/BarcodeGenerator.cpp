@@ -208,6 +208,12 @@ TBarcodeGenerator::TFullSize TBarcodeGenerator::FullSize(const std::string& text
   size.height = int64_t{height_} + (human_readable_ ? kTextLineHeight : 0);
   if (const int32_t n = NumericDigits(kind); n > 0) {
     size.width = SatMul(narrow_, 7 * n + 13);
+    // The printed digits are wider than the bars at the usual module widths: the line gets
+    // the room it needs (to the right, so the bars keep their place) rather than losing
+    // its check digit.
+    if (exact_ && human_readable_ && ExactBarcodeProblem(kind, text).empty()) {
+      size.width = std::max(size.width, DigitLineWidth(n));
+    }
   } else if (kind == bkCode39 || kind == bkCode39Check) {
     if (human_readable_) size.height += size.height / 4;
     const int64_t chars = SatAdd(static_cast<int64_t>(text.size()), kind == bkCode39Check ? 3 : 2);
@@ -236,6 +242,13 @@ TBitmap TBarcodeGenerator::Generate(const std::string& text, int32_t kind) const
   }
   if (rotation_ < 1 || rotation_ > 3) return picture;
   return RotatedCopy(picture, rotation_);
+}
+
+int64_t TBarcodeGenerator::DigitLineWidth(int32_t digits) const {
+  TTextStyle style;
+  style.XMul = narrow_ / 2 + 1;
+  return SatAdd(SatMul(TBitFont::CellWidth(style), digits),
+                int64_t{digits - 1} * TBitFont::CharGap);
 }
 
 void TBarcodeGenerator::DrawNumeric(const std::string& text, int32_t digits, TCanvas& canvas,

@@ -88,6 +88,8 @@ class TBarcodeGenerator {
  private:
   void DrawNumeric(const std::string& text, int32_t digits, TCanvas& canvas,
                    int64_t full_height) const;
+  // Width of the human-readable line of that many digits of a numeric kind.
+  int64_t DigitLineWidth(int32_t digits) const;
   void DrawExactNumeric(const std::string& text, TCanvas& canvas, int64_t full_height) const;
   void DrawCode39(const std::string& text, bool with_check, TCanvas& canvas,
                   int64_t full_height) const;

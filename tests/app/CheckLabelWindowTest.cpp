@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
@@ -88,6 +89,34 @@ TEST_F(CheckLabelWindowTest, ListsFindingsAndDoubleClickSelectsTheElement) {
   EXPECT_FALSE(Selected(2)) << "the selection before is replaced";
   EXPECT_TRUE(main().StatusText(1).contains("Line 8")) << main().StatusText(1).toStdString();
   EXPECT_TRUE(host_->boxes.empty());
+}
+
+TEST_F(CheckLabelWindowTest, OverlapWarningsCanBeSwitchedOffForOneLabel) {
+  // The counter's symbol is short as a reference and about 320 dots wide once filled.
+  const std::string overlapping =
+      "FS\"OVL\"\r\nC00,08,R0,+1,\"Serial\"\r\nQ300,40\r\n"
+      "B16,100,0,3C,2,5,60,B,\"\"C00\"\"\r\nA260,120,0,2,1,1,N,\"Note\"\r\nFE\r\n";
+  Open(overlapping);
+  main().findChild<QAction*>("CheckLabel1")->trigger();
+  auto* dialog = main().findChild<TfCheckLabel*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->cbOverlaps->isChecked());
+  ASSERT_EQ(dialog->lvFindings->topLevelItemCount(), 1);
+  EXPECT_TRUE(dialog->lvFindings->topLevelItem(0)->text(1).startsWith("Warning: Once its fields"))
+      << dialog->lvFindings->topLevelItem(0)->text(1).toStdString();
+
+  dialog->cbOverlaps->setChecked(false);  // checks again at once
+  EXPECT_EQ(dialog->lvFindings->topLevelItemCount(), 0);
+  // Remembered for this label, not for others.
+  main().findChild<QAction*>("CheckLabel1")->trigger();
+  EXPECT_FALSE(dialog->cbOverlaps->isChecked());
+  EXPECT_EQ(dialog->lvFindings->topLevelItemCount(), 0);
+  std::string other = overlapping;
+  other.replace(other.find("OVL"), 3, "OTHER");
+  Open(other);
+  main().findChild<QAction*>("CheckLabel1")->trigger();
+  EXPECT_TRUE(dialog->cbOverlaps->isChecked());
+  EXPECT_EQ(dialog->lvFindings->topLevelItemCount(), 1);
 }
 
 TEST_F(CheckLabelWindowTest, TheEditTextIsCarriedIntoTheDrawingAndChecked) {

@@ -95,13 +95,14 @@ class EditMenuTest : public ::testing::Test {
   // Runs `answer` on the modal dialog of type T as soon as it shows.
   template <typename T>
   void AnswerNextDialog(std::function<void(T&)> answer) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
-      if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()))
-        return answer(*dialog);
-      QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [answer] { PollForDialog<T>(answer); });
+  }
+  // Each poll schedules the next with its own copy of `answer`: nothing holds itself, so
+  // nothing is left over for the leak checker when the dialog has been answered.
+  template <typename T>
+  static void PollForDialog(const std::function<void(T&)>& answer) {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) return answer(*dialog);
+    QTimer::singleShot(10, [answer] { PollForDialog<T>(answer); });
   }
 
   testing::TPrivateSettings settings_;

@@ -92,6 +92,22 @@ TEST(StartUp, StoredPageSetupReachesTheNewTemplate) {
   EXPECT_EQ(windows.fMain().PageEditor1->height(), 480);
 }
 
+TEST(StartUp, TheWindowComesBackWithTheSizeItWasClosedWith) {
+  TPrivateSettings settings;
+  {
+    TProgramWindows windows(std::make_unique<TBoxRecordingHost>());
+    windows.fMain().show();
+    QApplication::processEvents();
+    windows.fMain().resize(700, 560);
+    QApplication::processEvents();
+    ASSERT_TRUE(windows.fMain().close());
+  }
+  TProgramWindows windows(std::make_unique<TBoxRecordingHost>());
+  windows.fMain().show();
+  QApplication::processEvents();
+  EXPECT_EQ(windows.fMain().size(), QSize(700, 560));
+}
+
 TEST_F(MainWindowTest, TreeHasItsThreeFixedNodes) {
   QTreeWidget* tree = main().TreeView1;
   ASSERT_EQ(tree->topLevelItemCount(), 1);

@@ -249,7 +249,7 @@ TEST_F(PrinterJobTest, CancelStopsAPrintOrAStoreAndSaysSoWithoutAnErrorBox) {
       {"button, print", &TfMain::aPrint, [](TfMain& m) { m.bCancelJob->click(); },
        "Printing cancelled."},
       {"button, store", &TfMain::aSaveToPrinter, [](TfMain& m) { m.bCancelJob->click(); },
-       "Saving to printer cancelled."},
+       "Saving to printer cancelled; the printer was not changed."},
       {"escape, print", &TfMain::aPrint,
        [](TfMain& m) {
          QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -101,15 +101,18 @@ TEST_F(ViewTest, ZoomKeysStepWithinLimitsAndTheStatusBarShowsTheZoom) {
     const char* keys;
     int zoom;
   };
-  const Step steps[] = {{"Ctrl++", 2}, {"Ctrl+=", 3}, {"Ctrl+-", 2}, {"Ctrl+0", 1}, {"Ctrl+-", 1},
-                        {"Ctrl++", 2}, {"Ctrl++", 3}, {"Ctrl++", 4}, {"Ctrl++", 5}, {"Ctrl++", 6},
-                        {"Ctrl++", 7}, {"Ctrl++", 8}, {"Ctrl++", 8}, {"Ctrl+0", 1}};
+  // Below 1:1 the levels are -2 (50 %) and -4 (25 %).
+  const Step steps[] = {
+      {"Ctrl++", 2},  {"Ctrl+=", 3},  {"Ctrl+-", 2}, {"Ctrl+0", 1}, {"Ctrl+-", -2}, {"Ctrl+-", -4},
+      {"Ctrl+-", -4}, {"Ctrl++", -2}, {"Ctrl++", 1}, {"Ctrl++", 2}, {"Ctrl++", 3},  {"Ctrl++", 4},
+      {"Ctrl++", 5},  {"Ctrl++", 6},  {"Ctrl++", 7}, {"Ctrl++", 8}, {"Ctrl++", 8},  {"Ctrl+0", 1}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.keys);
     Press(s.keys);
     EXPECT_EQ(page()->Zoom(), s.zoom);
-    EXPECT_EQ(page()->size(), QSize(608, 400) * s.zoom);
-    EXPECT_EQ(main().ZoomPanel->text(), QString("Zoom %1%").arg(s.zoom * 100));
+    const double scale = s.zoom > 0 ? s.zoom : 1.0 / -s.zoom;
+    EXPECT_EQ(page()->size(), QSize(608, 400) * scale);
+    EXPECT_EQ(main().ZoomPanel->text(), QString("Zoom %1%").arg(scale * 100));
   }
 }
 
@@ -139,8 +142,10 @@ TEST_F(ViewTest, PixelsMapToDotsRoundingDown) {
     QPointF pixel;
     QPoint dot;
   };
-  const Case cases[] = {{1, {5, 7}, {5, 7}},     {4, {3, 3}, {0, 0}},   {4, {4, 7.5}, {1, 1}},
-                        {4, {-1, -4}, {-1, -1}}, {4, {-5, 0}, {-2, 0}}, {8, {327, 328}, {40, 41}}};
+  const Case cases[] = {{1, {5, 7}, {5, 7}},    {4, {3, 3}, {0, 0}},
+                        {4, {4, 7.5}, {1, 1}},  {4, {-1, -4}, {-1, -1}},
+                        {4, {-5, 0}, {-2, 0}},  {8, {327, 328}, {40, 41}},
+                        {-2, {3, 3.5}, {6, 7}}, {-4, {10.5, 0.2}, {42, 0}}};
   for (const Case& c : cases) {
     page()->SetZoom(c.zoom);
     EXPECT_EQ(page()->DotAt(c.pixel), c.dot) << c.zoom << " " << c.pixel.x() << "," << c.pixel.y();
@@ -175,7 +180,10 @@ TEST_F(ViewTest, DrawingSelectingMovingAndResizingWorkAtEveryZoom) {
     Drag(page(), At(136, 120), At(170, 150));
     EXPECT_EQ(box.Right, 168);
     EXPECT_EQ(box.Bottom, 144);
-    // A rubber band drawn across it selects it again.
+    EXPECT_TRUE(box.Selected);
+    // A rubber band drawn across it toggles it.
+    Drag(page(), At(300, 300), At(100, 100));
+    EXPECT_FALSE(box.Selected);
     Drag(page(), At(300, 300), At(100, 100));
     EXPECT_TRUE(box.Selected);
   }
@@ -238,7 +246,7 @@ TEST_F(ViewTest, OnAHighDensityScreenEachDotIsWholeDevicePixels) {
   }
 }
 
-TEST_F(ViewTest, FitLabelTakesTheLargestWholeZoomThatShowsTheLabel) {
+TEST_F(ViewTest, FitLabelTakesTheLargestZoomThatShowsTheLabel) {
   Show();
   main().resize(1700, 1150);
   QTest::qWait(0);
@@ -250,11 +258,12 @@ TEST_F(ViewTest, FitLabelTakesTheLargestWholeZoomThatShowsTheLabel) {
   Press("Ctrl+9");
   EXPECT_EQ(page()->Zoom(), 2);
   EXPECT_EQ(main().ScrollBox1->horizontalScrollBar()->value(), 0);
-  // A label longer than the view fits at 1:1 only.
-  editor().Template.Settings.YSize = 4000;
+  // A label longer than the view is shown reduced, down to 25 %.
+  editor().Template.Settings.YSize = 1600;
   editor().Paint();
   Press("Ctrl+9");
-  EXPECT_EQ(page()->Zoom(), 1);
+  EXPECT_EQ(page()->Zoom(), -2);
+  EXPECT_LE(page()->height() + 32, main().ScrollBox1->maximumViewportSize().height());
 }
 
 TEST_F(ViewTest, StatusBarShowsPointerAndSelectionInDotsAndMillimetres) {
@@ -402,8 +411,8 @@ TEST_F(ViewTest, ViewMenuAndSaveItemsSitWhereExpected) {
   QStringList view;
   for (QAction* a : main().findChild<QMenu*>("ViewMenu")->actions())
     if (!a->isSeparator()) view << a->text();
-  EXPECT_EQ(view, QStringList(
-                      {"Zoom &In", "Zoom &Out", "&Actual Size", "&Fit Label", "E&xact barcodes"}));
+  EXPECT_EQ(view,
+            QStringList({"Zoom &In", "Zoom &Out", "&Actual Size", "&Fit Label", "E&xact view"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,44 @@ TEST_F(RenderPage, SelectShowsHandles) {
   EXPECT_GT(CountColour(page, clNavy), 0);  // the box's resize circle
   EXPECT_EQ(page.Pixel(5, 197), clWhite);   // no handle on the unselected line
   EXPECT_EQ(page.Pixel(12, 12), clBlack);   // top-left handle square of the box
+}
+
+TEST_F(RenderPage, ExactShowsTheLabelAsPrinted) {
+  // A counter of 8 digits in a Code 39 symbol, a reversed text and a variable of 10.
+  const std::string tpl = WriteTemplate(
+      "FS\"T\"\r\nV00,10,N ,\"Name\"\r\nC00,08,R0,+1,\"Serial\"\r\nQ200,24\r\n"
+      "B16,16,0,3C,2,5,60,B,C00\r\nA16,120,0,2,1,1,R,\"Up\"\r\nA16,160,0,1,1,1,N,V00\r\nFE\r\n");
+  ASSERT_EQ(Run("'" + tpl + "' -o '" + Out() + "'").status, 0);
+  const TBitmap page = LoadPng(Out());
+  const TRun run = Run("'" + tpl + "' --exact -o '" + Out() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const TBitmap exact = LoadPng(Out());
+  const auto rightmost = [](const TBitmap& p, int32_t top, int32_t bottom) {
+    int32_t right = -1;
+    for (int32_t y = top; y < bottom; ++y) {
+      for (int32_t x = 0; x < 380; ++x)
+        right = p.Pixel(x, y) == clBlack ? std::max(right, x) : right;
+    }
+    return right;
+  };
+  EXPECT_LT(rightmost(page, 16, 76), 120);            // the reference: start and stop only
+  EXPECT_GT(rightmost(exact, 16, 76), 300);           // 8 digits and the check character
+  EXPECT_GT(rightmost(exact, 160, 172), 16 + 9 * 9);  // "NameXXXXXX", 10 characters
+  EXPECT_EQ(exact.Pixel(17, 121), clBlack);           // reversed: black around the letters
+  EXPECT_EQ(page.Pixel(17, 121), clWhite);
+  // The editor's page around the label stays as it is.
+  EXPECT_EQ(exact.Pixel(383, 0), clRed);
+  EXPECT_EQ(exact.Pixel(8, 8), page.Pixel(8, 8));
+
+  // A label the printer would refuse has no exact view: said, and nothing written.
+  fs::remove(Out());
+  const std::string bad = WriteTemplate("Q200,24\r\nB16,16,0,E30,2,4,60,B,\"4006381333932\"\r\n");
+  const TRun refused = Run("'" + bad + "' --exact -o '" + Out() + "'");
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.output.find("the printer would refuse this label"), std::string::npos)
+      << refused.output;
+  EXPECT_NE(refused.output.find("check digit 2 where 1 belongs"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Out()));
 }
 
 TEST_F(RenderPage, GraphicPreviewComesFromTheTemplatesFolder) {

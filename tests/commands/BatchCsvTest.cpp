@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/BoundedList.h"
 #include "commands/CsvReader.h"
 #include "platform/CodePage1251.h"
 
@@ -115,8 +116,91 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"UnnamedColumn", "a,,c\n", TCsvEncoding::Utf8,
                  "column 2 of the header has no name"},
         TBadCase{"DuplicateColumn", "a,b,a\n", TCsvEncoding::Utf8, "names the column \"a\" twice"},
+        TBadCase{"DuplicatesListedOnce", "a,b,a,b,a\n", TCsvEncoding::Utf8,
+                 "names the columns \"a\", \"b\" twice"},
+        TBadCase{"NulInNameEscaped", std::string("x\0y,x\0y\n", 8), TCsvEncoding::Utf8,
+                 "\"x\\x00y\" twice"},
         TBadCase{"LoneCr", "a\nx\ry\n", TCsvEncoding::Windows1251, "carriage return"}),
     [](const testing::TestParamInfo<TBadCase>& info) { return info.param.name; });
+
+std::string CsvError(const std::string& text, const TCsvLimits& limits) {
+  try {
+    ReadCsv(text, TCsvEncoding::Utf8, limits);
+  } catch (const ECsvError& e) {
+    return e.what();
+  }
+  return "(read)";
+}
+
+// Each bound, lowered: the text at the bound reads, one more is refused saying which.
+TEST(CsvBoundsTest, AtTheBoundReadsAndBeyondItIsRefused) {
+  struct TCase {
+    const char* name;
+    TCsvLimits limits;
+    std::string at_bound, beyond, says;
+  };
+  auto limits = [](size_t columns, size_t rows, size_t cells, int64_t bytes) {
+    TCsvLimits l;
+    l.Columns = columns;
+    l.Rows = rows;
+    l.Cells = cells;
+    l.Bytes = bytes;
+    return l;
+  };
+  const TCase cases[] = {
+      {"columns", limits(3, 9, 99, 999), "a,b,c\n", "a,b,c,d\n",
+       "line 1: the header has more than 3 fields"},
+      {"fields of a row", limits(3, 9, 99, 999), "a,b,c\n1,2,3\n", "a,b,c\n1,2,3\n1,2,3,4\n",
+       "row 2 (line 3) has more than 3 fields"},
+      {"rows", limits(9, 2, 99, 999), "a\n1\n\n2\n", "a\n1\n2\n3\n",
+       "line 4: the data file has more than 2 rows"},
+      {"cells", limits(9, 9, 6, 999), "a,b\n1,2\n3,4\n", "a,b\n1,2\n3,4\n5\n",
+       "line 4: the data file holds more than 6 fields"},
+      {"bytes", limits(9, 9, 99, 8), "a\n1\n2\n3\n", "a\n1\n2\n3\n4",
+       "has 9 bytes, more than the 8"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(CsvError(c.at_bound, c.limits), "(read)") << c.name;
+    EXPECT_NE(CsvError(c.beyond, c.limits).find(c.says), std::string::npos)
+        << c.name << ": " << CsvError(c.beyond, c.limits);
+  }
+}
+
+// The shipped bounds: the widest header a spreadsheet writes reads, one column more does not,
+// and a file of a million empty fields on one line stops at the column bound.
+TEST(CsvBoundsTest, TheDefaultColumnBound) {
+  std::string header;
+  for (size_t c = 0; c < kMaxCsvColumns; ++c) header += (c ? ",c" : "c") + std::to_string(c);
+  EXPECT_EQ(ReadCsv(header + "\n", TCsvEncoding::Utf8).Columns.size(), kMaxCsvColumns);
+  EXPECT_NE(CsvError(header + ",more\n", {}).find("more than 16384 fields"), std::string::npos);
+  EXPECT_NE(CsvError("a\n" + std::string(1000000, ','), {}).find("row 1 (line 2) has more than"),
+            std::string::npos);
+}
+
+// The names of eight thousand repeated columns make one short message, not all of them.
+TEST(CsvBoundsTest, RepeatedColumnsAreListedBounded) {
+  std::string header;
+  for (int c = 0; c < 8000; ++c) header += "c" + std::to_string(c) + ",";
+  header += header;
+  header.pop_back();
+  const std::string message = CsvError(header, {});
+  EXPECT_NE(message.find("\"c0\", \"c1\""), std::string::npos) << message;
+  EXPECT_NE(message.find("\"c9\" and 7990 more twice"), std::string::npos) << message;
+  EXPECT_LT(message.size(), 200u);
+}
+
+TEST(BoundedListTest, ListsAtMostNThenSaysHowManyMore) {
+  const std::vector<std::string> three = {"a", "b", "c"};
+  EXPECT_EQ(ListBounded({}, 2), "");
+  EXPECT_EQ(ListBounded(three, 3), "a, b, c");
+  EXPECT_EQ(ListBounded(three, 2), "a, b and 1 more");
+  EXPECT_EQ(ListBounded(three, 0), "3 more");
+  EXPECT_EQ(ListBoundedOfTotal({"a"}, 5, 3), "a and 4 more");
+  EXPECT_EQ(QuotedForMessage(std::string("a\0b\x1B", 4)), "\"a\\x00b\\x1B\"");
+  // Cut after whole characters: the Cyrillic letters are two bytes each.
+  EXPECT_EQ(QuotedForMessage("\xD0\x90\xD0\x91\xD0\x92", 2), "\"\xD0\x90\xD0\x91...\"");
+  EXPECT_EQ(QuotedForMessage(std::string(500, 'x')).size(), kListedItemChars + 5);
+}
 
 // Any table written with quoting as a spreadsheet writes it reads back as it was.
 TEST(CsvRoundTripTest, WrittenTablesReadBackUnchanged) {

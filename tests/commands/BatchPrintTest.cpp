@@ -9,11 +9,11 @@
 
 #include "commands/BatchPrint.h"
 #include "commands/CommandsFixture.h"
-#include "emulator/LabelRenderer.h"
-#include "emulator/PrinterStore.h"
 #include "emulator/VirtualPrinter.h"
 #include "model/Template.h"
 #include "platform/PngFile.h"
+#include "print/LabelRenderer.h"
+#include "print/PrinterStore.h"
 
 namespace tessera {
 namespace {
@@ -102,6 +102,20 @@ TEST(BatchPlanTest, MappingFaultsAreSaidBeforeAnything) {
               PlanBatch(*label, Csv("Order,City\n1,2\n"), {{"City", "Town"}}, false);
             }).find("the template has no variable or counter \"Town\""),
             std::string::npos);
+}
+
+// A data file of sixteen thousand columns, one with a NUL in its name: the message lists a few,
+// escaped, and says how many more.
+TEST(BatchPlanTest, TheColumnListOfAMessageIsBoundedAndEscaped) {
+  auto label = Read(kLabel);
+  std::string header = std::string("Or\0der", 6);
+  for (int c = 1; c < 16000; ++c) header += ",c" + std::to_string(c);
+  const std::string message = ErrorOf([&] {
+    PlanBatch(*label, Csv(header + "\n"), {{"Tow", "City"}}, false);
+  });
+  EXPECT_NE(message.find("its columns are \"Or\\x00der\", \"c1\""), std::string::npos) << message;
+  EXPECT_NE(message.find("\"c9\" and 15990 more."), std::string::npos) << message;
+  EXPECT_LT(message.size(), 300u) << message;
 }
 
 struct TBadRow {

@@ -60,6 +60,21 @@ TEST_F(CheckCliTest, TheExamplesAreCleanWithStatusZero) {
   EXPECT_EQ(err_, "");
 }
 
+TEST_F(CheckCliTest, OverlapsOnceFilledAreWarningsThatCanBeLeftOut) {
+  // Counter C00 prints 8 digits: its symbol then reaches under the text at x 260.
+  const std::string overlap = Write(
+      "overlap.txt", {"FS\"OVL\"", "C00,08,R0,+1,\"Serial\"", "Q300,40",
+                      "B16,100,0,3C,2,5,60,B,\"\"C00\"\"", "A260,120,0,2,1,1,N,\"Note\"", "FE"});
+  ASSERT_EQ(Run({"check", overlap}), 1) << out_ << err_;
+  EXPECT_EQ(out_.rfind(overlap + ":4: warning: Once its fields are filled this barcode prints over "
+                                 "the text on line 5",
+                       0),
+            0u)
+      << out_;
+  ASSERT_EQ(Run({"check", "--no-overlaps", overlap}), 0) << out_ << err_;
+  EXPECT_EQ(out_, "1 template(s) checked: nothing would print wrong.\n");
+}
+
 TEST_F(CheckCliTest, FindingsAreFileLineAndSentenceWithStatusOne) {
   const std::string wide = Write(
       "wide.txt", {"FS\"WIDE\"", "Q400,40", "LO0,16,999,0", "A16,16,0,1,1,1,N,\"\"V02\"\"", "FE"});
@@ -69,6 +84,19 @@ TEST_F(CheckCliTest, FindingsAreFileLineAndSentenceWithStatusOne) {
   EXPECT_EQ(lines[0].rfind(wide + ":3: The line runs ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind(wide + ":4: V02 is used here", 0), 0u) << lines[1];
   EXPECT_NE(err_.find("2 finding(s) in 1 of 2 template(s)"), std::string::npos) << err_;
+}
+
+TEST_F(CheckCliTest, APrinterCommandInATemplateIsAFindingAndTheRestIsStillChecked) {
+  const std::string clock =
+      Write("clock.txt", {"FS\"CLOCK\"", "Q400,40", "TS01,02,26,10,00,00", "LO0,16,999,0", "FE"});
+  ASSERT_EQ(Run({"check", clock}), 1) << out_ << err_;
+  const std::vector<std::string> lines = SplitTemplateLines(out_);
+  ASSERT_EQ(lines.size(), 2u) << out_;
+  EXPECT_EQ(
+      lines[0].rfind(clock + ":3: \"TS\" is a printer command that sets the printer's clock", 0),
+      0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind(clock + ":4: The line runs ", 0), 0u) << lines[1];
 }
 
 TEST_F(CheckCliTest, UnreadableFilesGiveStatusTwoAndTheOthersAreStillChecked) {

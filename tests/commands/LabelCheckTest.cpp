@@ -10,13 +10,16 @@
 
 #include "../image/PcxFixture.h"
 #include "commands/TemplateText.h"
-#include "emulator/LabelLines.h"
+#include "model/ElementKinds.h"
+#include "model/ImmediateCommands.h"
+#include "print/LabelLines.h"
 #include "model/PageSettings.h"
 #include "model/PrinterImage.h"
 #include "model/PrinterLine.h"
 #include "model/PrinterText.h"
 #include "model/Template.h"
 #include "platform/Stream.h"
+#include "print/LabelLines.h"
 
 namespace tessera {
 namespace {
@@ -311,6 +314,50 @@ TEST(LabelCheck, FindingsComeInLineOrder) {
   EXPECT_EQ(findings[0].Line, 2);
   EXPECT_EQ(findings[1].Line, 8);
   EXPECT_EQ(findings[2].Line, 9);
+}
+
+// The clock line is refused by the readers (naming its line) and reported by the checker
+// next to everything else the template holds.
+TEST(LabelCheck, APrinterCommandIsRefusedWhenReadAndIsAFindingOfItsLine) {
+  const std::string text = Label({"TS01,02,26,10,00,00", "LO0,16,999,0", "P1"});
+  try {
+    CheckTemplateText(text);
+    ADD_FAILURE() << "the clock line was read";
+  } catch (const ETemplateReadError& e) {
+    EXPECT_EQ(e.Line(), 7);
+    EXPECT_EQ(e.LineText(), "TS01,02,26,10,00,00");
+    EXPECT_NE(e.Reason().find("sets the printer's clock"), std::string::npos) << e.what();
+  }
+  TTemplate label;
+  ReadTemplateInto(label, WithoutImmediateCommands(text));
+  EXPECT_EQ(label.Elements.Count(), 1) << "the clock line is no date/time element";
+  const auto findings = CheckLabel(label, text);
+  ASSERT_EQ(findings.size(), 3u) << Describe(findings);
+  EXPECT_EQ(findings[0].Line, 7);
+  EXPECT_EQ(findings[0].Element, -1);
+  EXPECT_NE(findings[0].Text.find("\"TS\""), std::string::npos) << findings[0].Text;
+  EXPECT_EQ(findings[1].Line, 8) << "the line after it keeps its number";
+  EXPECT_EQ(findings[1].Element, 0);
+  EXPECT_EQ(findings[2].Line, 9);
+  EXPECT_NE(findings[2].Text.find("prints labels"), std::string::npos) << findings[2].Text;
+  EXPECT_EQ(WithoutImmediateCommands(Label({"TDDD-ME-Y2"})), Label({"TDDD-ME-Y2"}));
+}
+
+// What the model refuses the virtual printer would run at once, and no kind's line is refused.
+TEST(LabelCheck, RefusedCommandsAreNoLabelLinesOfThePrinter) {
+  for (const char* line : {"TS1,1,1,1,1,1", "FK\"A\"", "FR\"A\"", "GK\"A\"", "GM\"A\",1", "GI",
+                           "P1,1", "N", "?", "o", "O"}) {
+    EXPECT_NE(ImmediateCommandProblem(line), "") << line;
+    EXPECT_FALSE(IsLabelLine(line)) << line;
+  }
+  for (const TElementKind& kind : ElementKinds()) {
+    const std::string line = std::string(1, kind.Letter) + kind.Example;
+    EXPECT_TRUE(IsLabelLine(line)) << line;
+    EXPECT_EQ(ImmediateCommandProblem(line), "") << line;
+  }
+  for (const char* line : {"TTH-M-S", "V00,08,N ,\"v\"", "C00,08,N0,+1,\"c\"", "D9", "I1", "ZT",
+                           "Q400,40", "R0,0", "FS\"A\"", "FE"})
+    EXPECT_EQ(ImmediateCommandProblem(line), "") << line;
 }
 
 TEST(LabelCheck, EanCheckDigit) {

@@ -13,12 +13,12 @@
 #include "commands/CommandsFixture.h"
 #include "commands/PrinterCommands.h"
 #include "emulator/EmulatorSupport.h"
-#include "emulator/LabelRenderer.h"
-#include "emulator/PrinterStore.h"
 #include "emulator/VirtualPrinter.h"
 #include "link/GraphicTransfer.h"
 #include "link/Inventory.h"
 #include "platform/PngFile.h"
+#include "print/LabelRenderer.h"
+#include "print/PrinterStore.h"
 #include "support/TestFiles.h"
 
 namespace tessera {

@@ -28,16 +28,18 @@ class MainWindowWiringTest : public testing::DialogTest {
   template <typename T>
   void AnswerNextDialog(std::function<void(T&)> answer) {
     answered_ = false;
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [this, answer, poll] {
-      if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-        answered_ = true;
-        answer(*dialog);
-        return;
-      }
-      QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [this, answer] { PollForDialog<T>(answer); });
+  }
+  // Each poll schedules the next with its own copy of `answer`: nothing holds itself, so
+  // nothing is left over for the leak checker when the dialog has been answered.
+  template <typename T>
+  void PollForDialog(const std::function<void(T&)>& answer) {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      answered_ = true;
+      answer(*dialog);
+      return;
+    }
+    QTimer::singleShot(10, [this, answer] { PollForDialog<T>(answer); });
   }
 
   bool answered_ = false;

@@ -7,10 +7,10 @@
 
 #include "../image/PcxFixture.h"
 #include "editor/EditTools.h"
-#include "emulator/LabelLines.h"
-#include "emulator/LabelRenderer.h"
 #include "model/DrawList.h"
 #include "model/ElementKinds.h"
+#include "print/LabelLines.h"
+#include "print/LabelRenderer.h"
 #include "support/RecordingHost.h"
 
 namespace tessera {

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "emulator/EmulatorSupport.h"
-#include "emulator/LabelRenderer.h"
 #include "model/PrinterBarCode.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
+#include "print/LabelRenderer.h"
+#include "render/BitFont.h"
+#include "render/BitmapOps.h"
 #include "support/Shell.h"
 #include "support/TestFiles.h"
 
@@ -185,6 +187,68 @@ TEST_F(ExactSymbols, EveryBarcodeScansAtEveryRotation) {
       ++symbol;
     }
     EXPECT_EQ(symbol, example.symbols.size()) << example.file;
+  }
+}
+
+// The part of a label at (left, top) of the given size.
+TBitmap Crop(const TBitmap& label, int32_t left, int32_t top, int32_t width, int32_t height) {
+  TBitmap out(width, height, clWhite);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) out.SetPixel(x, y, label.Pixel(left + x, top + y));
+  }
+  return out;
+}
+
+TEST_F(ExactSymbols, DigitsUnderTheBarsArePrintedWhole) {
+  // At module widths 1 and 2 the digit line is wider than the bars; the check digit used to
+  // be cut there ("460123456789" and a sliver of the 3).
+  const struct {
+    const char* code;
+    const char* data;
+    const char* digits;
+  } kinds[] = {{"E30", "460123456789", "4601234567893"},
+               {"E80", "9638507", "96385074"},
+               {"UA", "03600029145", "036000291452"}};
+  constexpr int32_t kMargin = 8, kBars = 40;
+  const TBitFont font(false);
+  for (const auto& kind : kinds) {
+    for (int32_t narrow = 1; narrow <= 3; ++narrow) {
+      for (int32_t rotation = 0; rotation < 4; ++rotation) {
+        const std::string rest = std::string(kind.code) + "," + std::to_string(narrow) + "," +
+                                 std::to_string(2 * narrow) + "," + std::to_string(kBars) + ",B,";
+        TPrinterBarCode element(0, 0);
+        element.ParseLine("0,0," + std::to_string(rotation) + "," + rest + "\"" + kind.data + "\"");
+        element.SetExactSymbols(true);
+        ASSERT_NE(element.Generator.Bitmap(), nullptr);
+        const int32_t w = element.Generator.Bitmap()->Width();
+        const int32_t h = element.Generator.Bitmap()->Height();
+        TBarcodeLine b{kMargin + (rotation >= 2 ? w : 0),
+                       kMargin + (rotation == 1 || rotation == 2 ? h : 0), rotation,
+                       rest + "\"" + kind.data + "\""};
+        SCOPED_TRACE(b.Text());
+        const TBitmap label =
+            renderer_.Render({"Q" + std::to_string(h + 2 * kMargin) + ",24", b.Text()}, {});
+        const TBitmap unturned =
+            RotatedCopy(Crop(label, kMargin, kMargin, w, h), (4 - rotation) % 4);
+        ASSERT_EQ(unturned.Height(), kBars + TBarcodeGenerator::kTextLineHeight);
+
+        // The digit line under the bars is the whole text, drawn alone.
+        TTextStyle style;
+        style.XMul = narrow / 2 + 1;
+        int64_t text_width = 0, text_height = 0;
+        font.TextSize(style, kind.digits, text_width, text_height);
+        EXPECT_GE(unturned.Width(), text_width);
+        TBitmap expected(unturned.Width(), TBarcodeGenerator::kTextLineHeight, clWhite);
+        TCanvas canvas(expected);
+        TRect covered;
+        font.DrawText(style, 0, 0, kind.digits, canvas, covered);
+        EXPECT_EQ(Crop(unturned, 0, kBars, unturned.Width(), TBarcodeGenerator::kTextLineHeight),
+                  expected);
+        // The bars still scan as the same symbol and sit where the sketch has them.
+        EXPECT_EQ(unturned.Pixel(narrow - 1, 0), clWhite);
+        EXPECT_EQ(unturned.Pixel(narrow, 0), clBlack);
+      }
+    }
   }
 }
 

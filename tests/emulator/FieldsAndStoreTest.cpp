@@ -10,12 +10,12 @@
 #include <iterator>
 
 #include "emulator/EmulatorSupport.h"
-#include "emulator/LabelFields.h"
-#include "emulator/PrinterClock.h"
 #include "emulator/PrinterInterpreter.h"
-#include "emulator/PrinterStore.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "print/LabelFields.h"
+#include "print/PrinterClock.h"
+#include "print/PrinterStore.h"
 #include "support/TestFiles.h"
 
 namespace tessera {

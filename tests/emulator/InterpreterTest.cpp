@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/EmulatorSupport.h"
-#include "emulator/PrinterStore.h"
+#include "print/PrinterStore.h"
 
 namespace tessera {
 namespace {

@@ -1,4 +1,4 @@
-#include "emulator/LabelRenderer.h"
+#include "print/LabelRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "emulator/EmulatorSupport.h"
-#include "emulator/LabelLines.h"
 #include "platform/Errors.h"
+#include "print/LabelLines.h"
 
 namespace tessera {
 namespace {

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "model/DrawList.h"
+#include "model/ImmediateCommands.h"
 #include "model/PrinterBarCode.h"
 #include "model/PrinterBox.h"
 #include "model/PrinterDateTime.h"
@@ -82,10 +83,49 @@ TEST(DrawList, SkipsWhatIsNotAnElementLine) {
   Load(list,
        "FS\"x\"\r\nV00,08,N ,\"v\"\r\nC00,08,N0,+1,\"c\"\r\nD9\r\nI1\r\nZT\r\nQ400,40\r\nR0,0\r\n"
        "\t LO1,2,3,4 \x01\r\n"
-       "a8,8,0,1,1,1,N,\"lower\"\r\nlo1,1,1,1\r\nP1,1\r\n\xC0\xC1\r\n"
+       "a8,8,0,1,1,1,N,\"lower\"\r\nlo1,1,1,1\r\nNo\r\nSP\r\n\xC0\xC1\r\n"
        "FE\r\n"
        "X1,2,3,4,5");  // after the closing line and unterminated: still read
   EXPECT_EQ(Written(list), "LO1,2,3,4\r\nX1,2,3,4,5\r\nFE\r\n");
+}
+
+// A template passed on as a job must not carry commands the printer runs at once: "TS"
+// would move the clock under everyone's dates, "FK" delete another user's form.
+TEST(DrawList, PrinterCommandsThatActAtOnceAreRefusedNamingTheCommand) {
+  const struct {
+    const char* line;
+    const char* command;
+  } cases[] = {{"TS01,02,26,10,00,00", "\"TS\""},
+               {" \tTS\x01", "\"TS\""},
+               {"FK\"OTHER\"", "\"FK\""},
+               {"FR\"OTHER\"", "\"FR\""},
+               {"GK\"LOGO\"", "\"GK\""},
+               {"GM\"LOGO\",12", "\"GM\""},
+               {"GI", "\"GI\""},
+               {"P1,1", "\"P\""},
+               {"N", "\"N\""},
+               {"?", "\"?\""},
+               {"o", "\"o\""},
+               {"O", "\"O\""}};
+  for (const auto& c : cases) {
+    TDrawList list;
+    try {
+      Load(list, std::string("A8,8,0,1,1,1,N,\"t\"\r\n") + c.line + "\r\nX1,1,1,1,1\r\n");
+      ADD_FAILURE() << c.line << " was read";
+    } catch (const ETessera& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.command, 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Remove the line"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(list.Count(), 1) << c.line << ": nothing after the command is read";
+  }
+  EXPECT_NE(ImmediateCommandProblem("TS1,1,1,1,1,1").find("Time page of Page Setup"),
+            std::string::npos);
+}
+
+TEST(DrawList, DateAndTimeFormatLinesAndFormNamesStayReadable) {
+  TDrawList list;
+  Load(list, "FS\"A\"\r\nFI\"A\"\r\nTDDD-ME-Y2\r\nTTH-M-S\r\nNo\r\nts1\r\n>\r\nFE\r\n");
+  EXPECT_EQ(Written(list), "TDDD-ME-Y2\r\nTTH-M-S\r\nFE\r\n");
 }
 
 TEST(DrawList, BadNumberKeepsTheFailingElement) {

@@ -129,8 +129,12 @@ TEST(ExactBarcode, GeneratorDrawsTheSymbolInTheSketchesPlace) {
       const TBarcodeGenerator sketch = Make(bkEan13, false, hr, rotation, "400638133393");
       const TBarcodeGenerator exact = Make(bkEan13, true, hr, rotation, "400638133393");
       ASSERT_NE(exact.Bitmap(), nullptr);
-      EXPECT_EQ(exact.Bitmap()->Width(), sketch.Bitmap()->Width());
-      EXPECT_EQ(exact.Bitmap()->Height(), sketch.Bitmap()->Height());
+      // The printed digits need more room than the sketch's twelve at this module width.
+      const int32_t along = rotation % 2 ? 1 : 0;
+      const int32_t exact_size[2] = {exact.Bitmap()->Width(), exact.Bitmap()->Height()};
+      const int32_t sketch_size[2] = {sketch.Bitmap()->Width(), sketch.Bitmap()->Height()};
+      EXPECT_EQ(exact_size[along], sketch_size[along] + (hr ? 12 : 0));
+      EXPECT_EQ(exact_size[1 - along], sketch_size[1 - along]);
       EXPECT_NE(*exact.Bitmap(), *sketch.Bitmap());
     }
   }

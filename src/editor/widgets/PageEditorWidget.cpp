@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "editor/EditTools.h"
 #include "editor/widgets/ToolCursors.h"
@@ -50,6 +51,10 @@ TPageEditorWidget::TPageEditorWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   editor_.SetView(this);
   setFocusPolicy(Qt::StrongFocus);  // the keys move, delete and cycle the elements
+  setAccessibleName("Label page");
+  setAccessibleDescription(
+      "The label being designed. Tab selects the next element, the arrows move it, Enter opens "
+      "its properties, Ctrl+Tab moves to the next control.");
   setFixedSize(editor_.Width(), editor_.Template.Settings.YSize);
 }
 
@@ -65,22 +70,43 @@ QImage TPageEditorWidget::Picture() const {
                 picture.BytesPerLine(), QImage::Format_RGB32);
 }
 
+int TPageEditorWidget::ValidZoom(int zoom) {
+  if (zoom >= 1) return std::min(zoom, kMaxZoom);
+  if (zoom >= -1) return 1;
+  return zoom >= -3 ? -2 : -4;
+}
+
+int TPageEditorWidget::StepZoom(int zoom, int steps) {
+  static constexpr int kLevels[] = {-4, -2, 1, 2, 3, 4, 5, 6, 7, 8};
+  constexpr int count = static_cast<int>(std::size(kLevels));
+  const int* at = std::find(std::begin(kLevels), std::end(kLevels), ValidZoom(zoom));
+  const int index = std::clamp(static_cast<int>(at - std::begin(kLevels)) + steps, 0, count - 1);
+  return kLevels[index];
+}
+
+QSize TPageEditorWidget::ZoomedSize(const TBitmap& picture) const {
+  if (zoom_ > 0) return QSize(picture.Width() * zoom_, picture.Height() * zoom_);
+  const int d = -zoom_;
+  return QSize((picture.Width() + d - 1) / d, (picture.Height() + d - 1) / d);
+}
+
 void TPageEditorWidget::SetZoom(int zoom) {
-  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  zoom = ValidZoom(zoom);
   if (zoom == zoom_) return;
   zoom_ = zoom;
   const TBitmap& picture = editor_.Picture();
-  if (!picture.Empty()) setFixedSize(picture.Width() * zoom_, picture.Height() * zoom_);
+  if (!picture.Empty()) setFixedSize(ZoomedSize(picture));
   update();
 }
 
 QPoint TPageEditorWidget::DotAt(QPointF pos) const {
-  return QPoint(static_cast<int>(std::floor(pos.x() / zoom_)),
-                static_cast<int>(std::floor(pos.y() / zoom_)));
+  const double scale = Scale();
+  return QPoint(static_cast<int>(std::floor(pos.x() / scale)),
+                static_cast<int>(std::floor(pos.y() / scale)));
 }
 
 void TPageEditorWidget::ShowPicture(const TBitmap& picture) {
-  const QSize size(picture.Width() * zoom_, picture.Height() * zoom_);
+  const QSize size = ZoomedSize(picture);
   if (this->size() != size) setFixedSize(size);
   repaint();  // the editor expects the page on screen when Paint returns
   emit pictureShown();
@@ -100,9 +126,19 @@ void TPageEditorWidget::paintEvent(QPaintEvent* event) {
     painter.drawImage(event->rect(), picture, event->rect());
     return;
   }
+  const QRect exposed = event->rect();
+  if (zoom_ < 0) {
+    const int d = -zoom_;
+    const QRect dots =
+        QRect(exposed.topLeft() * d, (exposed.bottomRight() + QPoint(1, 1)) * d - QPoint(1, 1))
+            .intersected(picture.rect());
+    if (dots.isEmpty()) return;
+    Reduce(picture, dots, d);
+    painter.drawImage(dots.topLeft() / d, zoomed_);
+    return;
+  }
   // Only the dots under the exposed pixels are enlarged, so the cost follows the visible
   // area, not the zoomed page.
-  const QRect exposed = event->rect();
   const QRect dots =
       QRect(DotAt(exposed.topLeft()), DotAt(exposed.bottomRight())).intersected(picture.rect());
   // In bands, so that rendering the whole of a long zoomed page (a grab) needs little memory.
@@ -140,6 +176,29 @@ void TPageEditorWidget::Enlarge(const QImage& picture, const QRect& dots) {
     if (grid_row)
       for (int x = first_x; x <= dots.right(); x += step)
         if ((source[x - dots.left()] | 0xFF000000u) == grid) top[(x - dots.left()) * z] = grid;
+  }
+}
+
+void TPageEditorWidget::Reduce(const QImage& picture, const QRect& dots, int d) {
+  // `dots` starts on a multiple of d: it comes from whole pixels.
+  const QSize size((dots.width() + d - 1) / d, (dots.height() + d - 1) / d);
+  if (zoomed_.size() != size) zoomed_ = QImage(size, QImage::Format_RGB32);
+  zoomed_.fill(0xFFFFFFFFu);
+  // At 25 % every grid point would make the page grey: every other one is kept.
+  const int step = editor_.GridStep > 0 ? editor_.GridStep : 8;
+  const int grid_step = step * std::max(1, d / 2);
+  const QRgb grid = TBitmap::ToRaw(TPageEditor::kGridColor) & 0xFFFFFFu;
+  for (int y = dots.top(); y <= dots.bottom(); ++y) {
+    const QRgb* source = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    auto* target = reinterpret_cast<QRgb*>(zoomed_.scanLine((y - dots.top()) / d));
+    const bool grid_row = y % grid_step == 0;
+    for (int x = dots.left(); x <= dots.right(); ++x) {
+      const QRgb dot = source[x];
+      if ((dot & 0xFFFFFFu) == grid && !(grid_row && x % grid_step == 0)) continue;
+      QRgb& pixel = target[(x - dots.left()) / d];
+      pixel = qRgb(std::min(qRed(pixel), qRed(dot)), std::min(qGreen(pixel), qGreen(dot)),
+                   std::min(qBlue(pixel), qBlue(dot)));
+    }
   }
 }
 
@@ -213,6 +272,21 @@ void TPageEditorWidget::keyPressEvent(QKeyEvent* event) {
       {Qt::Key_Down, TEditorKey::Down},     {Qt::Key_Tab, TEditorKey::Tab},
       {Qt::Key_Backtab, TEditorKey::Tab},   {Qt::Key_Escape, TEditorKey::Escape}};
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  // Tab cycles the elements; Ctrl+Tab (Ctrl+Shift+Tab) leaves the page for the next
+  // (previous) control, so the keyboard alone reaches the rest of the window.
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      (mods & Qt::ControlModifier)) {
+    const bool back = event->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+    QWidget::focusNextPrevChild(!back);
+    return;
+  }
+  // Enter opens the properties of the one selected element, as a double click does.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !mods) {
+    if (editor_.EditSelected()) {
+      emit keyEdited();
+      return;
+    }
+  }
   for (const auto& [qt_key, key] : keys) {
     if (event->key() != qt_key || (mods & ~Qt::ShiftModifier)) continue;
     const bool back = event->key() == Qt::Key_Backtab;

@@ -1,7 +1,7 @@
 #pragma once
 // The page editor control on the "Draw" tab: shows the editor's picture enlarged by a whole
-// zoom factor (each dot a square of pixels, so dots stay crisp), hands every mouse event to
-// the editor logic in dots, and shows the cursors it asks for.
+// zoom factor (each dot a square of pixels, so dots stay crisp) or reduced by 2 or 4, hands every
+// mouse event to the editor logic in dots, and shows the cursors it asks for.
 
 #include <QImage>
 #include <QWidget>
@@ -23,11 +23,20 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   // The picture being shown, sharing the editor's pixels (no copy).
   QImage Picture() const;
 
-  // Screen pixels per dot, a whole number so that every dot is an equal square.
-  static constexpr int kMinZoom = 1;
+  // Zoom levels: 1 to 8 are screen pixels per dot, a whole number so that every dot is an
+  // equal square; -2 and -4 show a square of 2 x 2 or 4 x 4 dots as one pixel (50 %, 25 %),
+  // dark winning so that a line one dot wide stays visible.
+  static constexpr int kMinZoom = -4;
   static constexpr int kMaxZoom = 8;
   int Zoom() const { return zoom_; }
-  // Clamped to kMinZoom..kMaxZoom; resizes the control at once.
+  // Screen pixels per dot: 0.25 to 8.
+  double Scale() const { return ScaleOf(zoom_); }
+  static double ScaleOf(int zoom) { return zoom > 0 ? zoom : 1.0 / -zoom; }
+  // The level `steps` levels above (below, when negative) `zoom`, within the limits.
+  static int StepZoom(int zoom, int steps);
+  // The nearest level at or below `zoom` (0 and -1 mean 1:1, -3 means 25 %).
+  static int ValidZoom(int zoom);
+  // Resizes the control at once.
   void SetZoom(int zoom);
   // The one mapping from the control's pixels to the label's dots (rounding down, also left
   // of and above the page, where drags may go).
@@ -68,6 +77,10 @@ class TPageEditorWidget : public QWidget, public TPageEditorView {
   char ToolLetter() const;
   // The dots of `dots` as squares of zoom x zoom pixels into zoomed_; grid points one pixel.
   void Enlarge(const QImage& picture, const QRect& dots);
+  // Each square of d x d dots of `dots` as one pixel into zoomed_, the darkest of them.
+  void Reduce(const QImage& picture, const QRect& dots, int d);
+  // The control's size for the picture at the current zoom.
+  QSize ZoomedSize(const TBitmap& picture) const;
 
   TPageEditor editor_;
   int zoom_ = 1;

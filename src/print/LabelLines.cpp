@@ -1,4 +1,4 @@
-#include "emulator/LabelLines.h"
+#include "print/LabelLines.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "emulator/PrinterClock.h"
+#include "print/PrinterClock.h"
 
 #include <cstdio>
 

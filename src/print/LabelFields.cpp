@@ -1,4 +1,4 @@
-#include "emulator/LabelFields.h"
+#include "print/LabelFields.h"
 
 #include <cctype>
 

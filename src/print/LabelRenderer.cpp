@@ -1,4 +1,4 @@
-#include "emulator/LabelRenderer.h"
+#include "print/LabelRenderer.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "emulator/LabelLines.h"
 #include "image/Pcx.h"
 #include "model/DrawList.h"
 #include "model/ElementKinds.h"
@@ -19,6 +18,7 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "print/LabelLines.h"
 
 namespace tessera {
 
@@ -154,8 +154,38 @@ std::string FromPrinterCodePage(const std::string& text, int32_t code_page) {
   return out;
 }
 
+std::string ToPrinterCodePage(const std::string& text, int32_t code_page) {
+  if (code_page < 1 || code_page > 3) return text;
+  const int shift = code_page == 3 ? 0x60 : 0x40;
+  std::string out = text;
+  for (char& c : out) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0xC0) c = static_cast<char>((b - shift) & 0xFF);
+  }
+  return out;
+}
+
+TLabelRenderer::TLabelRenderer(const TPrinterStore& store, bool sense_length)
+    : graphics_(
+          [&store](const std::string& name) { return store.Find(TStoreKind::Graphic, name); }),
+      sense_length_(sense_length) {}
+
 TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
                                const TLabelFields& fields) const {
+  bool turn = false;
+  TBitmap label = Draw(lines, fields, turn, nullptr);
+  return turn ? Rotated180(label) : label;
+}
+
+TBitmap TLabelRenderer::RenderUnturned(const std::vector<std::string>& lines,
+                                       const TLabelFields& fields,
+                                       std::vector<TRect>* bounds) const {
+  bool turn = false;
+  return Draw(lines, fields, turn, bounds);
+}
+
+TBitmap TLabelRenderer::Draw(const std::vector<std::string>& lines, const TLabelFields& fields,
+                             bool& turn, std::vector<TRect>* bounds) const {
   std::string header_text;
   for (const std::string& line : lines) header_text += line + "\r\n";
   TPageSettings settings;
@@ -174,7 +204,7 @@ TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
   TCanvas canvas(label);
   const int64_t dx = settings.MarginLeft, dy = settings.MarginTop;
   const TGraphicLoader load_graphic = [this](const std::string& name) {
-    const std::string* bytes = store_.Find(TStoreKind::Graphic, name);
+    const std::string* bytes = graphics_ ? graphics_(name) : nullptr;
     if (!bytes) throw ETessera("no graphic " + name);
     return GraphicBitmap(name, *bytes);
   };
@@ -193,10 +223,11 @@ TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
     const TPaperInk ink = element.PaperInk();
     if (ink == TPaperInk::Exclusive) {
       DrawXorLine(element, label, sensed ? &lowest : nullptr);
-      continue;
+    } else {
+      element.Draw(canvas);
+      if (ink == TPaperInk::Reversed) Invert(label, element.Bounds);
     }
-    element.Draw(canvas);
-    if (ink == TPaperInk::Reversed) Invert(label, element.Bounds);
+    if (bounds) bounds->push_back(element.GetBounds());
   }
   if (sensed) {
     lowest = std::max(lowest, LowestBlackRow(label));
@@ -209,7 +240,8 @@ TBitmap TLabelRenderer::Render(const std::vector<std::string>& lines,
     }
     label = std::move(cropped);
   }
-  return settings.Direction ? Rotated180(label) : label;
+  turn = settings.Direction;
+  return label;
 }
 
 }  // namespace tessera

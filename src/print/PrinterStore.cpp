@@ -1,4 +1,4 @@
-#include "emulator/PrinterStore.h"
+#include "print/PrinterStore.h"
 
 #include <algorithm>
 #include <cctype>
