@@ -43,6 +43,5 @@ for template in data/examples/*.txt; do
   "$BIN/tessera-cli" render-page "$template" --output "$DEMO/$name.png" >/dev/null
   echo "Rendered $template to $DEMO/$name.png"
 done
-"$BIN/tessera-cli" render-text --font 1 --output "$DEMO/hello-font1.png" \
-  "$(printf 'Hello, \xcc\xe8\xf0')" >/dev/null
+"$BIN/tessera-cli" render-text --font 1 --output "$DEMO/hello-font1.png" "Hello, Мир" >/dev/null
 echo "Rendered the example text to $DEMO/hello-font1.png"

@@ -8,9 +8,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libcli11-dev libzint-dev
   cups cups-client cups-bsd libcups2-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   zbar-tools netpbm imagemagick
   xvfb xauth xdotool x11-apps
+  lintian appstream
 )
 
 missing=()

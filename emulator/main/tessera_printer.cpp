@@ -45,7 +45,8 @@ const char kUsage[] =
     "  --hang-up-on CMD   hang up when a command line starting with CMD arrives\n"
     "  --hang-up-after-print N  print the labels of the Nth P, then hang up unanswered\n"
     "  --paper-out-after N  the paper runs out after N labels: P answers ERROR\n"
-    "  --help           this text\n";
+    "  --help           this text\n"
+    "  --version        the version\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tessera-printer: %s\n", message.c_str());
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("tessera-printer %s\n", TESSERA_VERSION);
       return 0;
     }
     if (arg == "--trailing" || arg == "--sense-length" || arg == "--queue") {

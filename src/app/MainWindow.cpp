@@ -41,6 +41,7 @@
 #include "model/Template.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
+#include "platform/ProgramPath.h"
 #include "platform/SettingsStore.h"
 #include "platform/Stream.h"
 #include "qtsupport/Cp1251.h"
@@ -124,7 +125,7 @@ QString TemplateFolder() {
 
 QString HelpDocumentPath() {
   const QString name = "Tagsmith.HTML";
-  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+  const QString beside = QDir(QString::fromStdString(ProgramDataDirectory())).filePath(name);
   if (QFileInfo::exists(beside)) return beside;
   return QDir::current().absoluteFilePath(name);
 }

@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +98,14 @@ int main(int argc, char** argv) {
     // The printer link comes first (it reads the port settings) and goes last (writes them).
     tessera::TProgramPrinter printer;
     QApplication app(argc, argv);  // takes the toolkit's own options out of the arguments
+    QGuiApplication::setDesktopFileName("norvik-tessera");  // the installed .desktop file
+    // The interface in the user's language where a translation exists: Qt's own texts (standard
+    // dialogs and buttons) and the program's, compiled in; English otherwise.
+    QTranslator qt_texts, program_texts;
+    if (qt_texts.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(&qt_texts);
+    if (program_texts.load(QLocale(), "tessera", "_", ":/i18n"))
+      QCoreApplication::installTranslator(&program_texts);
 
     QString file, device;
     const QStringList args = QCoreApplication::arguments();

@@ -16,12 +16,27 @@ void PrintLine(const std::string& text) {
 
 }  // namespace
 
+std::string WithCliAdvice(std::string text) {
+  static const std::string kDialog = "the port settings (Setup Communication)";
+  static const std::string kOptions =
+      "the device and speed (--device PATH --speed BAUD, or the saved ports: tessera-cli "
+      "printer ports)";
+  for (size_t at; (at = text.find(kDialog)) != std::string::npos;) {
+    text.replace(at, kDialog.size(), kOptions);
+  }
+  static const std::string kBare = "Setup Communication";
+  for (size_t at; (at = text.find(kBare)) != std::string::npos;) {
+    text.replace(at, kBare.size(), "tessera-cli printer ports");
+  }
+  return text;
+}
+
 void TCliHost::ShowMessage(const std::string& text) {
-  PrintLine("printer: " + text);
+  PrintLine("printer: " + WithCliAdvice(text));
 }
 
 void TCliHost::ShowError(const std::string& text) {
-  PrintLine(text);
+  PrintLine(WithCliAdvice(text));
 }
 
 void TCliHost::Log(const std::string& line) {

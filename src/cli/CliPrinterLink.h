@@ -26,6 +26,10 @@ class TCliHost : public THost {
   bool verbose_;
 };
 
+// The link's advice names the designer's dialog ("Setup Communication"); on the command line
+// the same advice is given in terms of the options and `printer ports`.
+std::string WithCliAdvice(std::string text);
+
 struct TLinkOptions {
   std::string device;
   int port = 0;

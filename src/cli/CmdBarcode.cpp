@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "platform/Errors.h"
 #include "platform/Host.h"
 #include "platform/PngFile.h"
@@ -100,8 +101,7 @@ void RenderBarcode(const TBarcodeOptions& o) {
   TBitmap page(picture.Width() + 2 * o.margin, picture.Height() + 2 * o.margin, clWhite);
   TCanvas canvas(page);
   canvas.Draw(o.margin, o.margin, picture);
-  SavePng(page, o.output);
-  std::printf("%s\n", o.output.c_str());
+  SaveCliPng(page, o.output);
 }
 
 const TCliRegistrar kRegistrar([](CLI::App& app) {

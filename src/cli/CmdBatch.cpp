@@ -17,6 +17,7 @@
 
 #include "cli/CliBatch.h"
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "commands/BatchPrint.h"
 #include "commands/CsvReader.h"
 #include "commands/TemplateText.h"
@@ -59,7 +60,7 @@ TColumnMap ParseMap(const std::vector<std::string>& entries) {
 }
 
 std::unique_ptr<TTemplate> ReadTemplate(const std::string& path) {
-  const std::string text = LoadTemplateFile(path).Bytes();
+  const std::string text = LoadCliTemplate(path).Bytes();
   try {
     CheckTemplateText(text);
   } catch (const ETemplateReadError& e) {
@@ -110,7 +111,7 @@ constexpr size_t kMaxListedRows = 20;
 
 TBatchPlan Plan(const TTemplate& label, const TBatchCliOptions& options,
                 const TPrintCounts& counts) {
-  const TCsvTable table = ReadCsvFile(options.data, CsvEncodingFromName(options.encoding));
+  const TCsvTable table = ReadCliCsv(options.data, CsvEncodingFromName(options.encoding));
   TBatchPlan plan = PlanBatch(label, table, Settings(options, counts));
   for (size_t i = 0; i < plan.Skipped.size() && i < kMaxListedRows; ++i) {
     std::fprintf(stderr, "tessera-cli: skipped %s\n", EscapeControlBytes(plan.Skipped[i]).c_str());
@@ -351,9 +352,10 @@ bool PrintTemplateBatch(const TLinkOptions& link, const std::string& template_pa
   if (!options.emit.empty()) {
     // No printer to ask for its switches: the label length goes out as the template has it.
     const std::string job = BatchJobBytes(TBatchLabel(*label, false), plan, counts);
-    WriteFileAtomically(options.emit, job);
+    WriteCliFile(options.emit, job);
     std::fprintf(stderr, "tessera-cli: wrote the print job of %zu row(s), %zu bytes, to %s\n",
-                 plan.Rows.size(), job.size(), options.emit.c_str());
+                 plan.Rows.size(), job.size(),
+                 IsStandardStream(options.emit) ? "standard output" : options.emit.c_str());
     return true;
   }
   RunBatch(
@@ -372,7 +374,7 @@ bool PrintFormBatch(const TLinkOptions& link, const std::string& name,
     throw ETessera("--var and --data do not go together: the values come from the data file");
   }
   // The data file is read first: a file that cannot be read costs no exchange.
-  const TCsvTable table = ReadCsvFile(options.data, CsvEncodingFromName(options.encoding));
+  const TCsvTable table = ReadCliCsv(options.data, CsvEncodingFromName(options.encoding));
   (void)table;
   RunBatch(
       link,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "cli/CliPrinterLink.h"
 #include "commands/LabelCheck.h"
 #include "commands/TemplateText.h"
@@ -86,7 +87,7 @@ void Check(const TCheckOptions& o) {
     TTemplate label;
     std::string text;
     try {
-      text = LoadTemplateFile(path).Bytes();
+      text = LoadCliTemplate(path).Bytes();
       try {
         // Printer commands in the text are findings, not a reason to check nothing.
         ReadTemplateInto(label, WithoutImmediateCommands(text));

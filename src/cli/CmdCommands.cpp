@@ -19,6 +19,7 @@
 
 #include "cli/CliBatch.h"
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "cli/CliPrinterLink.h"
 #include "commands/PrinterCommands.h"
 #include "commands/TemplateFiles.h"
@@ -131,14 +132,7 @@ void Store(const TLinkOptions& link, const std::string& path,
 void LoadForm(const TLinkOptions& link, const std::string& name, const std::string& output) {
   TTemplate label;
   WithPrinter(link, [&](TCPrinter& printer) { LoadStoredForm(printer, label, name); });
-  const std::string text = TemplateText(label);
-  if (!output.empty()) {
-    WriteFileAtomically(output, text);
-    return;
-  }
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    throw EInOutError("Cannot write the template to standard output.");
-  }
+  WriteCliFile(output.empty() ? kStandardStream : output, TemplateText(label));
 }
 
 void Printed(TPrintOutcome outcome, const TValueQueue& values) {

@@ -8,6 +8,7 @@
 
 #include "cli/CliBatch.h"
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "commands/TemplateText.h"
 #include "editor/PageEditor.h"
 #include "model/Template.h"
@@ -43,11 +44,14 @@ void RenderPage(const std::string& template_path, const std::string& output,
                 bool exact_view) {
   namespace fs = std::filesystem;
   const std::vector<int32_t> selected = ParseSelection(selection);
-  const TMemoryStream stream = LoadTemplateFile(template_path);
-  const fs::path out = fs::absolute(output);
+  const TMemoryStream stream = LoadCliTemplate(template_path);
+  const bool to_stdout = IsStandardStream(output);
+  const fs::path out = to_stdout ? fs::path(output) : fs::absolute(output);
   // Stored graphics are previewed from NAME.PCX in the current directory, as in the designer.
-  const fs::path folder =
-      pictures.empty() ? fs::absolute(template_path).parent_path() : fs::path(pictures);
+  const fs::path folder = !pictures.empty() ? fs::path(pictures)
+                          : IsStandardStream(template_path)
+                              ? fs::current_path()
+                              : fs::absolute(template_path).parent_path();
   std::error_code error;
   fs::current_path(folder, error);
   if (error) {
@@ -88,8 +92,7 @@ void RenderPage(const std::string& template_path, const std::string& output,
     std::fprintf(stderr, "tessera-cli: the label is %d dots long; only the first %d are drawn\n",
                  editor.Template.Settings.YSize, TPageEditor::kMaxPaintHeight);
   }
-  SavePng(editor.Picture(), out.string());
-  std::printf("%s\n", out.string().c_str());
+  SaveCliPng(editor.Picture(), out.string());
 }
 
 const TCliRegistrar kRegisterRenderPage([](CLI::App& app) {
@@ -102,7 +105,8 @@ const TCliRegistrar kRegisterRenderPage([](CLI::App& app) {
   auto batch = std::make_shared<TBatchCliOptions>();
   auto exact = std::make_shared<bool>(false);
   auto exact_view = std::make_shared<bool>(false);
-  cmd->add_option("template", *template_path, "Template text file")->required();
+  cmd->add_option("template", *template_path, "Template text file (- for standard input)")
+      ->required();
   cmd->add_option("--output,-o", *output,
                   "PNG file to write (with --data: the folder of the proofs)")
       ->required();

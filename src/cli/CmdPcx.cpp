@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "image/BufferedFile.h"
 #include "image/Pcx.h"
 #include "platform/Errors.h"
@@ -40,7 +41,11 @@ void RenderPcx(const TRenderPcxOptions& options) {
     throw ETessera(Format("%s: result code %d: %s%s", options.input.c_str(), code,
                           PcxResultText(code), why.c_str()));
   }
-  SavePng(*bitmap, options.output);
+  if (IsStandardStream(options.output)) {
+    WriteCliFile(options.output, EncodePng(*bitmap));
+  } else {
+    SavePng(*bitmap, options.output);
+  }
 }
 
 const TCliRegistrar registrar([](CLI::App& app) {

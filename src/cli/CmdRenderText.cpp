@@ -6,7 +6,9 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "model/PrinterText.h"
+#include "platform/CodePage1251.h"
 #include "platform/Errors.h"
 #include "platform/PngFile.h"
 #include "render/BitFont.h"
@@ -22,10 +24,36 @@ struct TRenderTextOptions {
   bool reverse = false;
   std::string output;
   std::string text;
+  std::string encoding = "utf-8";
 };
+
+// The text in the fonts' code page: typed (UTF-8) text is converted; windows-1251 keeps the
+// bytes as given, for scripts written for the printer's code page.
+std::string FontBytes(const TRenderTextOptions& options) {
+  if (options.encoding == "windows-1251") return options.text;
+  std::string bytes;
+  size_t bad = 0;
+  if (!Utf8ToWindows1251(options.text, bytes, bad)) {
+    size_t end = bad;
+    char32_t c = 0;
+    const bool valid = DecodeUtf8(options.text, end, c);
+    if (!valid) {
+      throw ETessera(
+          Format("the text is not UTF-8 at byte %zu; for Windows-1251 bytes add "
+                 "--encoding windows-1251",
+                 bad + 1));
+    }
+    throw ETessera(
+        Format("the printer's fonts have no %s (U+%04X, character at byte %zu of "
+               "the text): leave it out or replace it",
+               options.text.substr(bad, end - bad).c_str(), static_cast<unsigned>(c), bad + 1));
+  }
+  return bytes;
+}
 
 void RenderText(const TRenderTextOptions& options) {
   if (options.text.empty()) throw ETessera("the text is empty: there is nothing to render");
+  const std::string text = FontBytes(options);
   TPrinterText element(0, 0);
   element.Font = options.font;
   element.XMul = options.xmul;
@@ -33,11 +61,11 @@ void RenderText(const TRenderTextOptions& options) {
   element.Rotation = options.rotation;
   element.Reverse = options.reverse;  // printed white on black, previewed as usual
   // Quoted as the element stores it, so the text itself is shown byte for byte.
-  element.Data = "\"" + options.text + "\"";
+  element.Data = "\"" + text + "\"";
   element.Render();
   // A clipped preview would pass for the whole text: refuse it, as render-barcode does.
   int64_t width = 0, height = 0;
-  PreviewFont().TextSize(element.Style(), options.text, width, height);
+  PreviewFont().TextSize(element.Style(), text, width, height);
   if (width != element.Image.Width() || height != element.Image.Height()) {
     throw ETessera(Format(
         "the text would be %lld x %lld dots; at most %d dots a side and %lld dots in all can be "
@@ -45,8 +73,7 @@ void RenderText(const TRenderTextOptions& options) {
         static_cast<long long>(width), static_cast<long long>(height), TBitFont::kMaxPreviewSide,
         static_cast<long long>(TBitFont::kMaxPreviewDots)));
   }
-  SavePng(element.Image, options.output);
-  std::printf("%s\n", options.output.c_str());
+  SaveCliPng(element.Image, options.output);
 }
 
 const TCliRegistrar registrar([](CLI::App& app) {
@@ -67,8 +94,15 @@ const TCliRegistrar registrar([](CLI::App& app) {
       ->check(CLI::Range(0, 3))
       ->capture_default_str();
   cmd->add_flag("--reverse", options->reverse, "Print white on black (not shown in the preview)");
-  cmd->add_option("-o,--output", options->output, "PNG file to write")->required();
-  cmd->add_option("TEXT", options->text, "The text, as Windows-1251 bytes")->required();
+  cmd->add_option("-o,--output", options->output, "PNG file to write (- for standard output)")
+      ->required();
+  cmd->add_option("--encoding", options->encoding,
+                  "How TEXT is encoded: utf-8 (converted to the fonts' Windows-1251) or "
+                  "windows-1251 (bytes as given)")
+      ->check(CLI::IsMember({"utf-8", "windows-1251"}))
+      ->capture_default_str();
+  cmd->add_option("TEXT", options->text, "The text (UTF-8 unless --encoding says otherwise)")
+      ->required();
   cmd->callback([options] { RenderText(*options); });
 });
 

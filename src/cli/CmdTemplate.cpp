@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "cli/CliFiles.h"
 #include "model/Template.h"
 #include "platform/Errors.h"
 
@@ -18,7 +19,7 @@ struct TTemplateOptions {
 };
 
 void RewriteTemplate(const TTemplateOptions& options) {
-  TMemoryStream stream = LoadTemplateFile(options.input);
+  TMemoryStream stream = LoadCliTemplate(options.input);
   TTemplate label;
   try {
     label.LoadFromStream(stream);
@@ -27,20 +28,15 @@ void RewriteTemplate(const TTemplateOptions& options) {
     throw ETessera(Format("%s: %s", options.input.c_str(), e.what()));
   }
   const std::string text = label.Text();
-  if (!options.output.empty()) {
-    WriteFileAtomically(options.output, text);
-    return;
-  }
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    throw EInOutError("Cannot write the template to standard output.");
-  }
+  WriteCliFile(options.output.empty() ? kStandardStream : options.output, text);
 }
 
 const TCliRegistrar registrar([](CLI::App& app) {
   auto options = std::make_shared<TTemplateOptions>();
   CLI::App* cmd = app.add_subcommand(
       "template", "Read a template file and write it back (header, elements, FE)");
-  cmd->add_option("FILE", options->input, "Template file to read")->required();
+  cmd->add_option("FILE", options->input, "Template file to read (- for standard input)")
+      ->required();
   cmd->add_option("-o,--output", options->output,
                   "File to write (replaced atomically); standard output when absent");
   cmd->callback([options] { RewriteTemplate(*options); });

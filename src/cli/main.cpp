@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliPrinterLink.h"
 #include "commands/PrinterCommands.h"
 #include "platform/Errors.h"
 
@@ -25,6 +26,8 @@ std::vector<std::string>& CommandLine() {
 
 namespace {
 
+constexpr int kExitUsage = 2;
+
 std::vector<std::string> SplitMessageLines(const std::string& text) {
   std::vector<std::string> lines(1);
   for (const char c : text) {
@@ -40,7 +43,7 @@ std::vector<std::string> SplitMessageLines(const std::string& text) {
 // Messages quote file names and file contents: nothing in them may steer the terminal.
 void PrintError(const std::string& message) {
   std::string text;
-  for (const std::string& line : SplitMessageLines(message)) {
+  for (const std::string& line : SplitMessageLines(tessera::cli::WithCliAdvice(message))) {
     text += (text.empty() ? "" : "\n") + tessera::EscapeControlBytes(line);
   }
   std::fprintf(stderr, "tessera-cli: %s\n", text.c_str());
@@ -57,7 +60,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end here with 0; every usage error exits 2, as command-line tools
+    // usually do, whatever number the parser gives it.
+    return app.exit(e) == 0 ? 0 : kExitUsage;
   } catch (const tessera::cli::TCliExit& e) {
     return e.status;
   } catch (const tessera::EMayHavePrinted& e) {

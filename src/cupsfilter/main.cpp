@@ -58,7 +58,39 @@ class TSpoolerHost : public THost {
   void Log(const std::string& line) override { Say("DEBUG", line); }
 
   static void Say(const char* level, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", level, EscapeControlBytes(text).c_str());
+    std::fprintf(stderr, "%s: %s\n", level, EscapeControlBytes(InQueueTerms(text)).c_str());
+  }
+
+  // The spooler's log and state are UTF-8: a line holding the printer's own bytes (its
+  // Windows-1251 code page) is converted; the link and the batch speak of tessera-cli's
+  // options, which on a queue are job options.
+  static std::string InQueueTerms(const std::string& text) {
+    std::string out = IsUtf8(text) ? text : Windows1251ToUtf8(text);
+    static const std::pair<const char*, const char*> kTerms[] = {
+        {"--skip-bad-rows", "-o skip-bad-rows"},
+        {"--from-row ", "-o from-row="},
+        {"--start ", "-o start="},
+        {"--map ", "-o map="},
+        {"--encoding ", "-o data-encoding="},
+        {"the port settings (Setup Communication)",
+         "the speed in the queue's device address (lpstat -v)"},
+    };
+    for (const auto& [cli, queue] : kTerms) {
+      const std::string from = cli, to = queue;
+      for (size_t at = 0; (at = out.find(from, at)) != std::string::npos; at += to.size()) {
+        out.replace(at, from.size(), to);
+      }
+    }
+    return out;
+  }
+
+ private:
+  static bool IsUtf8(const std::string& text) {
+    char32_t c = 0;
+    for (size_t i = 0; i < text.size();) {
+      if (!DecodeUtf8(text, i, c)) return false;
+    }
+    return true;
   }
 };
 
@@ -291,6 +323,7 @@ void PrintData(const std::string& bytes, const TJobOptions& job) {
   TLineHold hold(printer);
   TTemplate label;
   LoadStoredForm(printer, label, job.form);
+  std::fputs("STATE: -offline-report\n", stderr);  // it answers: clear an earlier report
   ThrowIfCancelled();
   TBatchSettings settings;
   settings.Map = job.map;
@@ -326,21 +359,30 @@ void PrintData(const std::string& bytes, const TJobOptions& job) {
                           ResumeRow(plan, e.Result)));
   }
   if (result.Stopped) {
-    std::fprintf(stderr, "INFO: cancelled after %zu label(s): %s\n", result.Labels,
-                 BatchSummary(plan, result).c_str());
+    TSpoolerHost::Say("INFO", Format("cancelled after %zu label(s): %s", result.Labels,
+                                     BatchSummary(plan, result).c_str()));
     return;
   }
-  std::fprintf(stderr, "INFO: printed %zu label(s): %s\n", result.Labels,
-               BatchSummary(plan, result).c_str());
+  TSpoolerHost::Say("INFO", Format("printed %zu label(s): %s", result.Labels,
+                                   BatchSummary(plan, result).c_str()));
 }
 
 int Run(int argc, char** argv) {
+  static const char kUsage[] =
+      "Usage: %s job-id user title copies options [file]\n"
+      "A print spooler filter: it writes the label printer's byte stream to "
+      "standard output.\n";
+  const char* name = argc > 0 ? argv[0] : "tessera-cups-filter";
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tessera-cups-filter %s\n", TESSERA_VERSION);
+    return 0;
+  }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(kUsage, name);
+    return 0;
+  }
   if (argc < 6 || argc > 7) {
-    std::fprintf(stderr,
-                 "Usage: %s job-id user title copies options [file]\n"
-                 "A print spooler filter: it writes the label printer's byte stream to "
-                 "standard output.\n",
-                 argc > 0 ? argv[0] : "tessera-cups-filter");
+    std::fprintf(stderr, kUsage, name);
     return 1;
   }
   // The spooler cancels a job with SIGTERM: the label being printed is finished first.
@@ -363,17 +405,17 @@ int Run(int argc, char** argv) {
   } catch (const ECancelledJob&) {
     TSpoolerHost::Say("INFO", "the job was cancelled; nothing more was printed");
     return 0;
+  } catch (const ENoAnswer& e) {
+    // The spooler shows the reason with the queue (lpstat -p -l) until a job gets through.
+    std::fputs("STATE: +offline-report\n", stderr);
+    TSpoolerHost::Say("ERROR", e.what());
+    return 1;
   } catch (const ECommError& e) {
+    std::fputs("STATE: +offline-report\n", stderr);
     TSpoolerHost::Say("ERROR", std::string(e.what()) + " (" + e.Detail() + ")");
     return 1;
   } catch (const std::exception& e) {
-    // The link's advice names the designer's window; here the port is the queue's device.
-    std::string text = e.what();
-    const std::string window = "the port settings (Setup Communication)";
-    if (const size_t at = text.find(window); at != std::string::npos) {
-      text.replace(at, window.size(), "the speed in the queue's device address (lpstat -v)");
-    }
-    TSpoolerHost::Say("ERROR", text);
+    TSpoolerHost::Say("ERROR", e.what());
     return 1;
   }
   return 0;

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -66,6 +68,18 @@ TSerialStatus StatusOf(int error) {
   }
 }
 
+// Serial devices belong to a group (dialout on Debian) whose members may use them; a user
+// outside it is told how to join rather than just "Permission denied".
+std::string PermissionAdvice(const std::string& path) {
+  std::string owner = "dialout";
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && info.st_gid != 0) {
+    if (const struct group* entry = ::getgrgid(info.st_gid)) owner = entry->gr_name;
+  }
+  return " (serial devices are for members of the group " + owner + ": sudo usermod -aG " + owner +
+         " \"$USER\", then log in again)";
+}
+
 }  // namespace
 
 TSerialDevice::~TSerialDevice() {
@@ -100,8 +114,10 @@ TSerialOpenResult TSerialDevice::Open(const std::string& path, const TSerialLine
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   // The caller names the device; the reason alone follows it.
   if (fd < 0) {
-    busy_ = errno == EBUSY;
-    last_error_ = std::strerror(errno);
+    const int error = errno;
+    busy_ = error == EBUSY;
+    last_error_ = std::strerror(error);
+    if (error == EACCES) last_error_ += PermissionAdvice(path);
     return TSerialOpenResult::CannotOpen;
   }
   // TIOCEXCL does not hold against root; the advisory lock does, among our own processes.

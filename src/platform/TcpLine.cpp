@@ -1,5 +1,7 @@
 #include "platform/TcpLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,13 @@
 namespace tessera {
 
 bool IsTcpPath(const std::string& path) {
-  return path.rfind(kTcpScheme, 0) == 0;
+  // A URL's scheme is case-insensitive: TCP:// is what some users type.
+  const size_t length = std::strlen(kTcpScheme);
+  if (path.size() < length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (std::tolower(static_cast<unsigned char>(path[i])) != kTcpScheme[i]) return false;
+  }
+  return true;
 }
 
 bool ParseTcpPath(const std::string& path, std::string& host, std::string& port) {
@@ -120,6 +128,12 @@ int ConnectTcpLine(const std::string& path, int timeout_ms, int& lock_fd, std::s
   std::string host, port;
   if (!ParseTcpPath(path, host, port)) {
     error = "a network printer is named tcp://HOST:PORT (port 1-65535)";
+    // tcp://::1:9100 cannot tell the address from the port.
+    const std::string rest = IsTcpPath(path) ? path.substr(std::strlen(kTcpScheme)) : "";
+    if (rest.find('[') == std::string::npos && std::count(rest.begin(), rest.end(), ':') > 1) {
+      error += "; an IPv6 address goes in brackets: tcp://[" + rest.substr(0, rest.rfind(':')) +
+               "]" + rest.substr(rest.rfind(':'));
+    }
     return -1;
   }
   const int lock = TakeLock(host, port, error);

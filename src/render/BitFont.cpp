@@ -139,7 +139,7 @@ EFontNotFound::EFontNotFound(const std::string& path)
     : ETessera(Format("%s not found !", path.c_str())) {}
 
 TBitFont::TBitFont(bool win_cyrillic)
-    : TBitFont(win_cyrillic, ProgramDirectory() + "/" + kGlyphFileName) {}
+    : TBitFont(win_cyrillic, ProgramDataDirectory() + "/" + kGlyphFileName) {}
 
 TBitFont::TBitFont(bool win_cyrillic, const std::string& glyph_file_path)
     : WinCyrillic(win_cyrillic) {

@@ -46,7 +46,7 @@ class TBitFont {
   static constexpr int32_t CharHeight = 12;
   static constexpr int32_t CharGap = 1;  // dots between two characters, never multiplied
 
-  // Glyphs from ProgramDirectory()/08x12.fnt.
+  // Glyphs from ProgramDataDirectory()/08x12.fnt.
   explicit TBitFont(bool win_cyrillic);
   // Glyphs from the given file (same format, same failure).
   TBitFont(bool win_cyrillic, const std::string& glyph_file_path);

@@ -158,6 +158,26 @@ TEST_F(FilesCli, RenderTextRefusesAPictureItWouldHaveToClip) {
   }
 }
 
+TEST_F(FilesCli, APrintJobFromDataOnStandardInputToStandardOutput) {
+  Write("form.txt",
+        "FS\"ITEM\"\r\nV00,10,N,\"Article\"\r\nQ120,24\r\nA10,10,0,2,1,1,N,V00\r\nFE\r\n");
+  Write("rows.csv", "Article\nBOLT\nNUT\n");
+  ASSERT_EQ(Run({"print", Path("form.txt"), "--data", Path("rows.csv"), "--emit", Path("job.bin")}),
+            0)
+      << err_;
+  const testing::TRun piped = testing::Shell(Quote(kCli) + " print " + Quote(Path("form.txt")) +
+                                             " --data - --emit - < " + Quote(Path("rows.csv")));
+  ASSERT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.output, ReadFile(Path("job.bin")));
+  EXPECT_NE(piped.output.find("NUT"), std::string::npos);
+  // A bad data file on standard input is named as such.
+  const testing::TRun bad =
+      testing::Shell("printf 'Article\\n\"open' | " + Quote(kCli) + " print " +
+                     Quote(Path("form.txt")) + " --data - --emit - 2>&1");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("standard input, "), std::string::npos) << bad.output;
+}
+
 TEST_F(FilesCli, PortNumbersRunFromOneTo255Everywhere) {
   struct Case {
     std::vector<std::string> args;
@@ -167,8 +187,8 @@ TEST_F(FilesCli, PortNumbersRunFromOneTo255Everywhere) {
       {{"printer", "ports", "--set", "2147483647", "/dev/x"}, 1},
       {{"printer", "ports", "--set", "256", "/dev/x"}, 1},
       {{"printer", "ports", "--set", "0", "/dev/x"}, 1},
-      {{"printer", "ports", "--clear", "256"}, 105},  // refused while parsing options
-      {{"printer", "send", "--port", "256", "X"}, 105},
+      {{"printer", "ports", "--clear", "256"}, 2},  // refused while parsing: a usage error
+      {{"printer", "send", "--port", "256", "X"}, 2},
       {{"printer", "ports", "--set", "255", "/dev/x"}, 0},
       {{"printer", "ports", "--clear", "255"}, 0},
   };

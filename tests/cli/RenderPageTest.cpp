@@ -70,6 +70,23 @@ TEST_F(RenderPage, WritesThePageAtItsLabelSize) {
   EXPECT_EQ(CountColour(page, clNavy), 0);
 }
 
+TEST_F(RenderPage, ADashReadsTheTemplateFromStdinAndWritesThePngToStdout) {
+  const std::string tpl = WriteTemplate("FS\"T\"\r\nQ240,24\r\nX16,16,1,100,60\r\nFE\r\n");
+  ASSERT_EQ(Run("'" + tpl + "' --output '" + Out() + "'").status, 0);
+  const std::string piped = (dir_ / "piped.png").string();
+  const TRun run =
+      Shell("cd / && '" + kCli + "' render-page - -o - < '" + tpl + "' > '" + piped + "' 2>&1");
+  ASSERT_EQ(run.status, 0) << testing::ReadFile(piped);
+  EXPECT_EQ(LoadPng(piped), LoadPng(Out()));
+  // The template tool the same way: stdin to stdout gives what the file gives.
+  const TRun from_file = Shell("'" + kCli + "' template '" + tpl + "'");
+  const TRun from_stdin = Shell("'" + kCli + "' template - < '" + tpl + "'");
+  ASSERT_EQ(from_file.status, 0) << from_file.output;
+  EXPECT_EQ(from_stdin.status, 0);
+  EXPECT_EQ(from_stdin.output, from_file.output);
+  EXPECT_NE(from_stdin.output.find("FE"), std::string::npos);
+}
+
 TEST_F(RenderPage, SelectShowsHandles) {
   const std::string tpl = WriteTemplate("LO8,200,100,0\r\nX16,16,1,100,60\r\n");
   const TRun run = Run("'" + tpl + "' -o '" + Out() + "' --select 1");

@@ -23,7 +23,8 @@ using testing::Quote;
 using testing::ReadFile;
 
 const std::string kCli = TESSERA_BINARY_DIR "/bin/tessera-cli";
-const std::string kHello = "Hello, \xCC\xE8\xF0";  // "Hello, Мир" in Windows-1251
+const std::string kHello = "Hello, Мир";
+const std::string kHello1251 = "Hello, \xCC\xE8\xF0";  // the same in the fonts' code page
 
 class RenderTextCli : public ::testing::Test {
  protected:
@@ -114,6 +115,21 @@ TEST_F(RenderTextCli, ReverseIsAcceptedButNotShown) {
   EXPECT_EQ(LoadPng(Out("plain.png")), LoadPng(Out("reverse.png")));
 }
 
+TEST_F(RenderTextCli, TypedTextIsConvertedAndCodePageBytesStillWork) {
+  ASSERT_EQ(Run({"render-text", "--output", Out("utf8.png"), kHello}), 0) << err_;
+  ASSERT_EQ(
+      Run({"render-text", "--encoding", "windows-1251", "--output", Out("cp.png"), kHello1251}), 0)
+      << err_;
+  EXPECT_EQ(LoadPng(Out("utf8.png")), LoadPng(Out("cp.png")));
+}
+
+TEST_F(RenderTextCli, PngGoesToStandardOutputForADash) {
+  ASSERT_EQ(Run({"render-text", "--output", Out("file.png"), "AB"}), 0) << err_;
+  ASSERT_EQ(Run({"render-text", "-o", "-", "AB"}), 0) << err_;
+  EXPECT_EQ(out_, ReadFile(Out("file.png")));  // the picture alone, no path line
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
 TEST_F(RenderTextCli, RefusesBadRequestsWithoutWritingAFile) {
   struct Case {
     std::vector<std::string> args;
@@ -127,6 +143,9 @@ TEST_F(RenderTextCli, RefusesBadRequestsWithoutWritingAFile) {
       {{"render-text", "--output", png, ""}, "tessera-cli: the text is empty"},
       {{"render-text", "X"}, "--output"},
       {{"render-text", "--output", Out("no/such/folder/x.png"), "X"}, "tessera-cli: "},
+      {{"render-text", "--output", png, kHello1251}, "not UTF-8 at byte 8; for Windows-1251"},
+      {{"render-text", "--output", png, "AΩB"}, "no Ω (U+03A9, character at byte 2"},
+      {{"render-text", "--encoding", "koi8", "--output", png, "X"}, "--encoding"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -137,11 +156,11 @@ TEST_F(RenderTextCli, RefusesBadRequestsWithoutWritingAFile) {
 }
 
 TEST_F(RenderTextCli, MissingGlyphFileIsReportedWithItsPath) {
-  // A copy of the tool in a folder without the glyph file beside it.
+  // A copy of the tool with no data folder near it.
   const fs::path lonely = dir_ / "bin";
   fs::create_directories(lonely);
   fs::copy_file(kCli, lonely / "tessera-cli");
-  const std::string glyphs = fs::canonical(lonely).string() + "/08x12.fnt";
+  const std::string glyphs = fs::canonical(dir_).string() + "/share/norvik-tessera/08x12.fnt";
   EXPECT_EQ(Run((lonely / "tessera-cli").string(), {"render-text", "--output", Out("x.png"), "X"}),
             1);
   EXPECT_EQ(err_, "tessera-cli: " + glyphs + " not found !\n");

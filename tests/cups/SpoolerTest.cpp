@@ -20,6 +20,7 @@
 
 #include "emulator/TcpBridge.h"
 #include "emulator/VirtualPrinter.h"
+#include "platform/CodePage1251.h"
 #include "support/Shell.h"
 #include "support/TestFiles.h"
 
@@ -145,6 +146,12 @@ TEST_F(Filter, WithoutItsArgumentsItShowsUsage) {
   const TRun run = Shell(Quote(kFilter) + " 1 2 3 2>&1");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("job-id user title copies options [file]"), std::string::npos);
+  const TRun version = Shell(Quote(kFilter) + " --version 2>&1");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("tessera-cups-filter ") + TESSERA_VERSION + "\n");
+  const TRun help = Shell(Quote(kFilter) + " --help 2>&1");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("job-id user title copies options [file]"), std::string::npos);
 }
 
 // Where a program is installed, also outside a normal user's PATH (cupsd is in /usr/sbin).
@@ -190,15 +197,15 @@ class Spooler : public ::testing::Test {
       }
     }
     // The filter and its glyph file are copied where the daemon's user (lp, when the test
-    // runs as root) can surely reach them, and the PPD and conversions name that copy.
-    const fs::path filter = root_ / "bin/tessera-cups-filter";
-    fs::copy_file(kFilter, filter);
-    fs::copy_file(fs::path(kFilter).parent_path() / "08x12.fnt", root_ / "bin/08x12.fnt");
+    // runs as root) can surely reach them: the filter into the daemon's filter folder, which
+    // is where the PPD and the conversions (naming it only) send the daemon, and the glyph
+    // file into the data folder the filter looks for from there.
+    fs::copy_file(kFilter, root_ / "bin/filter/tessera-cups-filter");
+    fs::create_directories(root_ / "share/norvik-tessera");
+    fs::copy_file(fs::path(kFilter).parent_path().parent_path() / "share/norvik-tessera/08x12.fnt",
+                  root_ / "share/norvik-tessera/08x12.fnt");
     for (const char* file : {"norvik-tessera.types", "norvik-tessera.convs", "norvik-rk31.ppd"}) {
-      std::string text = ReadFile(fs::path(kData) / file);
-      for (size_t at; (at = text.find(kFilter)) != std::string::npos;) {
-        text.replace(at, kFilter.size(), filter.string());
-      }
+      const std::string text = ReadFile(fs::path(kData) / file);
       WriteFile(root_ / (std::string(file) == "norvik-rk31.ppd" ? "" : "etc") / file, text);
     }
     const std::string r = root_.string();
@@ -396,11 +403,23 @@ TEST_F(Spooler, TemplateAndDataJobsPrintTheLabelsTheDesignerWould) {
 
 TEST_F(Spooler, ABadRowPrintsNothingAndTheQueueGoesOn) {
   AddQueue("rk31", Network());
-  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", kForm).string())).status, 0);
+  // The form's caption in the printer's code page ("ИЗД"), as the printer sends it back.
+  std::string form = kForm;
+  form.replace(form.find("ART "), 4, "\xC8\xC7\xC4 ");
+  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", form).string())).status, 0);
   Print("rk31", "-o form=ITEM", Write("bad.csv", "Article,Qty\nBOLT-8,12\nTOO-LONG-NAME,1\n"));
   EXPECT_TRUE(Labels().empty());
   const std::string log = ReadFile(root_ / "log/error_log");
   EXPECT_NE(log.find("row 2 (line 3)"), std::string::npos) << log;
+  // Told in the queue's terms, and logged as UTF-8 text.
+  EXPECT_NE(log.find("give -o skip-bad-rows"), std::string::npos) << log;
+  EXPECT_EQ(log.find("--skip-bad-rows"), std::string::npos) << log;
+  EXPECT_NE(log.find("FI\\\"ITEM\\\""), std::string::npos) << log;  // the exchange is logged
+  char32_t c = 0;
+  for (size_t at = 0; at < log.size();) {
+    const size_t start = at;
+    ASSERT_TRUE(DecodeUtf8(log, at, c)) << "not UTF-8: " << log.substr(start, 80);
+  }
   // A missing form is said as such.
   Print("rk31", "-o form=NOSUCH", Write("rows.csv", kRows));
   EXPECT_TRUE(Labels().empty());
@@ -433,6 +452,63 @@ TEST_F(Spooler, CancellingADataJobStopsItBetweenLabels) {
   // The queue is free for the next job.
   Print("rk31", "", Write("label.txt", kTemplate));
   EXPECT_EQ(WaitForLabels(printed + 1), printed + 1);
+}
+
+// A data job queued right behind a template job: the template job's echoes may still be on
+// the line when the data job starts, and must not be taken for the data job's answers.
+TEST_F(Spooler, ADataJobRightBehindATemplateJobPrints) {
+  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", kForm).string())).status, 0);
+  std::vector<std::pair<std::string, std::string>> queues = {{"rk31", Network()}};
+  if (geteuid() == 0) {
+    queues.emplace_back("rk31serial", "serial:" + printer_->DevicePath() + "?baud=" +
+                                          std::to_string(kSpeed) + "+bits=8+parity=none+flow=none");
+  }
+  const fs::path label = Write("label.txt", kTemplate);
+  const fs::path rows = Write("rows.csv", kRows);
+  size_t expected = 0;
+  for (const auto& [queue, device] : queues) {
+    SCOPED_TRACE(queue);
+    AddQueue(queue, device);
+    for (int round = 0; round < 2; ++round) {
+      const std::string first = Submit(queue, "", label);
+      const std::string second = Submit(queue, "-o form=ITEM", rows);
+      WaitForJob(queue, first);
+      WaitForJob(queue, second);
+      expected += 4;  // one template label and three rows
+      EXPECT_EQ(WaitForLabels(expected), expected) << ReadFile(root_ / "log/error_log");
+    }
+  }
+}
+
+// The documented address without ?snmp=false: the socket backend first queries the network
+// for the printer's status, which makes the job's first answer seconds late.
+TEST_F(Spooler, ASlowFirstAnswerStillPrints) {
+  ASSERT_EQ(Cli("store " + Quote(Write("item.txt", kForm).string())).status, 0);
+  AddQueue("rk31", "socket://127.0.0.1:" + std::to_string(bridge_->Port()));
+  Print("rk31", "-o form=ITEM", Write("rows.csv", kRows));
+  EXPECT_EQ(WaitForLabels(3), 3u) << ReadFile(root_ / "log/error_log");
+}
+
+// The printer switched off (nothing listens at the queue's address): jobs end within the
+// bound the address gives, and the spooler is told why.
+TEST_F(Spooler, WithThePrinterOffJobsGiveUpAndSayWhy) {
+  const std::string address = "socket://127.0.0.1:" + std::to_string(bridge_->Port());
+  bridge_->Stop();
+  AddQueue("rk31", address + "/?snmp=false&contimeout=3");
+  const auto started = std::chrono::steady_clock::now();
+  Print("rk31", "", Write("label.txt", kTemplate));
+  Print("rk31", "-o form=ITEM", Write("rows.csv", kRows));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(80));
+  EXPECT_TRUE(Labels().empty());
+  const std::string log = ReadFile(root_ / "log/error_log");
+  EXPECT_NE(log.find("The printer is not responding"), std::string::npos) << log;
+  EXPECT_NE(log.find("did not come back to its prompt"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Setup Communication"), std::string::npos) << log;
+  // The queue shows why, not "Waiting for printer to finish."
+  const std::string state = Client("lpstat", "-p rk31 -l").output;
+  EXPECT_EQ(state.find("Waiting for printer to finish"), std::string::npos) << state;
+  EXPECT_NE(state.find("did not come back to its prompt"), std::string::npos) << state;
+  EXPECT_NE(log.find("STATE: +offline-report"), std::string::npos) << log;
 }
 
 TEST_F(Spooler, SerialLineQueue) {

@@ -116,6 +116,14 @@ TEST_F(PrinterProgramTest, RefusesUnusableOptionsWithAMessage) {
   }
 }
 
+TEST_F(PrinterProgramTest, VersionIsShownAndNothingIsServed) {
+  const fs::path log = dir_ / "version.txt";
+  const pid_t pid = Launch({"--version"}, log);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ExitCode(pid), 0);
+  EXPECT_EQ(Text(log), std::string("tessera-printer ") + TESSERA_VERSION + "\n");
+}
+
 // An empty host listens on every interface, and the program says so.
 TEST_F(PrinterProgramTest, EmptyListenHostIsSaidToBeEveryInterface) {
   const fs::path log = dir_ / "out.txt";

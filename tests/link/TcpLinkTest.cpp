@@ -35,6 +35,9 @@ TEST(TcpPathTest, NamesParseOrAreRefused) {
       {"tcp://printer.local:9100", true, "printer.local", "9100"},
       {"tcp://10.0.0.7:4001", true, "10.0.0.7", "4001"},
       {"tcp://[::1]:9100", true, "::1", "9100"},
+      {"TCP://printer:9100", true, "printer", "9100"},
+      {"Tcp://[::1]:9100", true, "::1", "9100"},
+      {"tcp:/printer:9100", false, "", ""},
       {"tcp://host", false, "", ""},
       {"tcp://:9100", false, "", ""},
       {"tcp://host:0", false, "", ""},
@@ -51,6 +54,16 @@ TEST(TcpPathTest, NamesParseOrAreRefused) {
       EXPECT_EQ(port, c.port);
     }
   }
+}
+
+TEST(TcpPathTest, AnUnbracketedIpv6AddressIsShownWithBrackets) {
+  int lock_fd = -1;
+  std::string error;
+  EXPECT_EQ(ConnectTcpLine("tcp://::1:9100", 100, lock_fd, error), -1);
+  EXPECT_EQ(lock_fd, -1);
+  EXPECT_NE(error.find("brackets: tcp://[::1]:9100"), std::string::npos) << error;
+  EXPECT_EQ(ConnectTcpLine("tcp://host", 100, lock_fd, error), -1);
+  EXPECT_EQ(error.find("brackets"), std::string::npos) << error;
 }
 
 // A listening socket on the loopback whose connections a test script answers.

@@ -8,6 +8,8 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,6 +60,39 @@ TEST_F(SerialDeviceTest, MissingOrUnnamedDevicesCannotBeOpened) {
   // The reason only: the port names the device once in its own message.
   EXPECT_EQ(device.LastError(), std::strerror(ENOENT));
   EXPECT_EQ(device.Open("", {}), TSerialOpenResult::CannotOpen);
+}
+
+TEST_F(SerialDeviceTest, ARefusedDeviceNamesTheGroupToJoin) {
+  // The pseudo-terminal made unreadable for others, opened as an ordinary user: as root the
+  // test drops to "nobody" in a child, since nothing is refused to root.
+  ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    TSerialDevice device;
+    const bool refused = device.Open(path_, {}) == TSerialOpenResult::CannotOpen;
+    const std::string error = device.LastError();
+    if (::write(pipe_fds[1], error.data(), error.size()) < 0) ::_exit(3);
+    ::_exit(refused ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string error;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, n);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << error;
+  EXPECT_EQ(error.rfind(std::strerror(EACCES), 0), 0u) << error;
+  // The pseudo-terminal's group is "tty" (or root's, which is never the one to join).
+  EXPECT_TRUE(error.find("group dialout: sudo usermod -aG dialout") != std::string::npos ||
+              error.find("group tty: sudo usermod -aG tty") != std::string::npos)
+      << error;
 }
 
 TEST_F(SerialDeviceTest, OpenSetsRawLineWithTheSpeedAndNoFlowControl) {

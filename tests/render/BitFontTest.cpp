@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGlyphFile = TESSERA_BINARY_DIR "/bin/08x12.fnt";
+const std::string kGlyphFile = TESSERA_BINARY_DIR "/share/norvik-tessera/08x12.fnt";
 
 // A scratch folder per test, removed afterwards.
 class TempDir {
