@@ -383,7 +383,9 @@ void TCPrinter::Send(const std::string& cmd, int32_t code_page, TAnswerCheck che
         std::max<std::chrono::milliseconds>(extra_time, std::chrono::milliseconds(first));
     ReadAnswer(Answer, true, TClock::now() + MaxAnswerTime + waits, cmd, true, first);
     Host().Log("Answer>" + Answer);
-    Drain(cmd);
+    // Inside a job the answer ended at its prompt and the job drains when it lets go; a
+    // command that carries a line end of its own makes the printer answer twice, though.
+    if (job_depth_ == 0 || cmd.ends_with('\n')) Drain(cmd);
   });
   CheckAnswer(sent, Answer, check);
   Answer = Translate(Answer, code_page, TCodePageDirection::FromPrinter);

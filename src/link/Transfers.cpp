@@ -69,7 +69,8 @@ void TCPrinter::UploadForm(const std::vector<std::string>& lines, int32_t code_p
       Answer += answer;
       LineAnswers.push_back(Translate(answer, code_page, TCodePageDirection::FromPrinter));
     }
-    Drain(count == 0 ? std::string() : lines.back());
+    // Inside a job the last answer ended at its prompt; the job drains when it lets go.
+    if (job_depth_ == 0) Drain(count == 0 ? std::string() : lines.back());
     Answer = Translate(Answer, code_page, TCodePageDirection::FromPrinter);
   });
   ShowErrorAnswer();
