@@ -27,12 +27,18 @@ for graphic in NVLOGO EAC; do
     --name "$graphic" --device "$WORK/printer" --speed "$SPEED" >/dev/null
 done
 
-# Values for every variable prompt an example asks (extra ones are reported, not sent).
-VARS=(--var ORDER-1 --var "Someone" --var 12 --var 1)
+# Values for every variable prompt each example asks, each within its declared length.
+values_for() {
+  case "$(basename "$1")" in
+    product-label.txt) VARS=(--var ORDER-1 --var 12 --var 1) ;;
+    *) VARS=(--var "Someone" --var "Somewhere 1" --var 183038 --var 1) ;;
+  esac
+}
 
 printf '%-20s %6s %8s %8s %10s %10s %7s\n' template lines sent answered line_s wall_s ratio
 for template in data/examples/*.txt; do
   lines=$(grep -c . "$template")
+  values_for "$template"
   start=$(date +%s.%N)
   "$CLI_BIN/tessera-cli" print "$template" --device "$WORK/printer" --speed "$SPEED" -v \
     "${VARS[@]}" >"$WORK/out.txt" 2>"$WORK/log.txt" || { cat "$WORK/log.txt" >&2; exit 1; }
@@ -40,12 +46,11 @@ for template in data/examples/*.txt; do
   # Command> lines get one CR LF from the exchange; Commands> (upload) lines too.
   bytes=$(grep -aE '^Commands?>' "$WORK/log.txt" | sed -E 's/^Commands?>//' |
     awk '{ n += length($0) + 2 } END { print n + 0 }')
-  # Answer> chunks run to the next log line that starts with a label of the monitor.
+  # An answer's own line ends are CR LF; the monitor's lines end in a bare LF.
   answered=$(python3 - "$WORK/log.txt" <<'PY'
 import re, sys
 text = open(sys.argv[1], 'rb').read().decode('latin-1')
-chunks = re.split(r'\n(?=(?:Commands?|Answer)>)', text)
-print(sum(len(c) - len('Answer>') for c in chunks if c.startswith('Answer>')))
+print(sum(len(m) for m in re.findall(r'(?m)^Answer>((?:[^\n]|(?<=\r)\n)*)', text)))
 PY
 )
   awk -v t="$(basename "$template")" -v l="$lines" -v b="$bytes" -v a="$answered" \
