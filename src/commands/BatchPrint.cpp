@@ -342,8 +342,17 @@ TBatchPlan PlanBatch(const TTemplate& label, const TCsvTable& table,
       const std::vector<std::string> lines = filler.Lines(row, row_values);
       for (size_t i = 1; i < lines.size() && fault.empty(); ++i) {
         const std::string problem = FilledProblem(lines[i], label.Settings);
-        if (!problem.empty())
-          fault = "label line \"" + EscapeControlBytes(lines[i]) + "\": " + problem;
+        if (problem.empty()) continue;
+        // The columns whose values went into the line: where the user corrects it.
+        std::string columns;
+        const std::string& unfilled = filler.UnfilledLines()[i];
+        for (const TUse& use : variable_uses) {
+          if (unfilled.find(Format("V%02d", use.item->Number)) == std::string::npos) continue;
+          columns += (columns.empty() ? "" : ", ") +
+                     Quoted(table.Columns[static_cast<size_t>(use.column)]);
+        }
+        fault = (columns.empty() ? std::string() : "column " + columns + ": ") + "label line \"" +
+                EscapeControlBytes(lines[i]) + "\": " + problem;
       }
     }
     const bool before_resume = r + 1 < plan.FromRow;

@@ -87,6 +87,8 @@ class TBatchLabel {
   // One label set's lines with the row's values and these counter values in place.
   std::vector<std::string> Lines(const TBatchRow& row,
                                  const std::map<int32_t, int64_t>& counters) const;
+  // The lines as Lines fills them, before filling (the same order).
+  const std::vector<std::string>& UnfilledLines() const { return lines_; }
   // The lines with their declarations and references kept, for the printer's prompts.
   const std::vector<std::string>& PromptLines() const { return prompt_lines_; }
   // The answers to the printer's prompts for a row, in the order it asks them, each with

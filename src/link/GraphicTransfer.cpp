@@ -24,15 +24,25 @@ void UploadGraphic(TCPrinter& printer, const std::string& name, const std::strin
     TShowErrorsScope quiet(printer, false);
     printer.SendCommand(Format("GK\"%s\"\r\n", name.c_str()), TCPrinter::kDefaultPrompt, 0);
   }
+  // From here on the printer's old copy is gone: every failure must say so.
+  const std::string gone =
+      Format(" The printer no longer holds %s: store it again before printing it.", name.c_str());
   const std::string block = Format("GM\"%s\",%zu\r\n", name.c_str(), pcx_bytes.size()) + pcx_bytes;
-  {
+  try {
     // One message for a refusal, the one below.
     TShowErrorsScope quiet(printer, false);
     printer.WriteDataBlock(block, false, panel);
+  } catch (const ECancelled& e) {
+    throw ECancelled(e.what() + gone);
+  } catch (const ECommError& e) {
+    throw ECommError(e.what(), e.Detail() + "." + gone);
+  } catch (const ENoAnswer& e) {
+    throw ENoAnswer(e.what() + gone);
   }
   if (AnswerRefused(printer.Answer)) {
     throw ETessera(Format("The printer refused the graphic \"%s\": %s", name.c_str(),
-                          AnswerReply(printer.Answer).c_str()));
+                          AnswerReply(printer.Answer).c_str()) +
+                   gone);
   }
 }
 

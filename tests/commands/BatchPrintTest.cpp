@@ -229,6 +229,7 @@ const std::vector<std::string> kCodes = {"FS\"CODES\"",
 struct TBadCode {
   const char* name;
   std::string row;
+  std::string column;
   std::string message;
 };
 
@@ -239,7 +240,9 @@ TEST_P(BadCodes, AreFoundInTheirRowBeforeAnythingPrintsOrSkipped) {
   const std::string csv =
       "Ean,Part\n4006381333931,AB-1\n400638133393,CD 2\n" + GetParam().row + "\n";
   const std::string error = ErrorOf([&] { PlanBatch(*label, Csv(csv), {}, false); });
-  EXPECT_NE(error.find("row 3 (line 4): label line"), std::string::npos) << error;
+  EXPECT_NE(error.find("row 3 (line 4): column \"" + GetParam().column + "\": label line"),
+            std::string::npos)
+      << error;
   EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
   const TBatchPlan plan = PlanBatch(*label, Csv(csv), {}, true);
   EXPECT_EQ(plan.Rows.size(), 2u);
@@ -248,11 +251,12 @@ TEST_P(BadCodes, AreFoundInTheirRowBeforeAnythingPrintsOrSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadCodes,
-    ::testing::Values(TBadCode{"EanCheckDigit", "4006381333932,AB-1", "check digit"},
-                      TBadCode{"EanLetters", "40063813339X,AB-1", "digits"},
-                      TBadCode{"Code39Underscore", "4006381333931,AB_1", "Code 39"},
-                      TBadCode{"Code39Cyrillic", "4006381333931,\xD0\x90\xD0\x91", "Code 39"},
-                      TBadCode{"TooWide", "4006381333931,WWWWWWWW", "beyond the print head"}),
+    ::testing::Values(
+        TBadCode{"EanCheckDigit", "4006381333932,AB-1", "Ean", "check digit"},
+        TBadCode{"EanLetters", "40063813339X,AB-1", "Ean", "digits"},
+        TBadCode{"Code39Underscore", "4006381333931,AB_1", "Part", "Code 39"},
+        TBadCode{"Code39Cyrillic", "4006381333931,\xD0\x90\xD0\x91", "Part", "Code 39"},
+        TBadCode{"TooWide", "4006381333931,WWWWWWWW", "Part", "beyond the print head"}),
     [](const ::testing::TestParamInfo<TBadCode>& info) { return info.param.name; });
 
 TEST(BatchLabelTest, ValuesGoInPlaceAsThePrinterWouldFillThem) {

@@ -102,6 +102,22 @@ TEST_F(Filter, TemplateJobIsTheEmittedPrintJob) {
   EXPECT_NE(Out().find("HELLO"), std::string::npos);
 }
 
+TEST_F(Filter, ACancelBeforeTheFirstLabelPrintsNothing) {
+  // The spooler cancels with SIGTERM while the filter is still reading the job.
+  WriteFile(dir_ / "job", kTemplate);
+  const TRun run =
+      Shell("cd / && (cat " + Quote((dir_ / "job").string()) + "; sleep 3) | env " +
+            "CONTENT_TYPE=application/vnd.norvik-tessera-template timeout 30 " + Quote(kFilter) +
+            " 7 user title 1 '' > " + Quote((dir_ / "out.bin").string()) + " 2> " +
+            Quote((dir_ / "err.txt").string()) + " 3</dev/null & pid=$!; sleep 0.5; " +
+            "pkill -TERM -f " + Quote("^" + kFilter + " 7 user title") + "; wait $pid");
+  EXPECT_EQ(run.status, 0) << ReadFile(dir_ / "err.txt");
+  EXPECT_EQ(Out(), "");
+  EXPECT_NE(ReadFile(dir_ / "err.txt").find("the job was cancelled; nothing more was printed"),
+            std::string::npos)
+      << ReadFile(dir_ / "err.txt");
+}
+
 TEST_F(Filter, RefusedJobsSayWhyAndPrintNothing) {
   struct TCase {
     const char* name;
