@@ -2,6 +2,11 @@
 
 add_library(tessera_flags INTERFACE)
 target_compile_options(tessera_flags INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 at -O3 reports std::string copies inlined from the standard library as overlapping
+# (-Wrestrict, GCC bug 105329); the reports name no code of ours and come and go with inlining.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tessera_flags INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 if(TESSERA_WERROR)
   target_compile_options(tessera_flags INTERFACE -Werror)
 endif()

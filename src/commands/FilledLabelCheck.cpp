@@ -30,9 +30,16 @@ struct TElementFacts {
 // Whether any reference in data would be filled: expanded with a marker for every value.
 bool HasReferences(const std::string& data) {
   static const TLabelFields kMarked = [] {
+    // Built from one string object: GCC 12 at -O3 misreads assignments of a short literal
+    // here as overlapping copies (-Wrestrict).
+    const std::string marker(1, '\x01');
     TLabelFields fields;
-    for (int32_t n = 0; n < 100; ++n) fields.variables[n] = fields.counters[n] = "\x01";
-    fields.date = fields.time = "\x01";
+    for (int32_t n = 0; n < 100; ++n) {
+      fields.variables[n] = marker;
+      fields.counters[n] = marker;
+    }
+    fields.date = marker;
+    fields.time = marker;
     return fields;
   }();
   return ExpandData(data, kMarked).find('\x01') != std::string::npos;
