@@ -13,11 +13,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -109,6 +111,16 @@ bool IsTrue(const char* value) {
   return v.empty() || v == "true" || v == "yes" || v == "on" || v == "1";
 }
 
+// Calls `take` with each non-empty entry of a list joined by ';'.
+void ForEachEntry(const std::string& list, const std::function<void(const std::string&)>& take) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(';', start), list.size());
+    if (end > start) take(list.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 TJobOptions ParseJobOptions(const char* copies_text, const char* options_text) {
   TJobOptions job;
   int32_t copies = 0;
@@ -142,12 +154,7 @@ TJobOptions ParseJobOptions(const char* copies_text, const char* options_text) {
   }
   // start=COUNTER=VALUE, several separated by ';': the counters' values on the first label.
   if (const char* start = cupsGetOption("start", count, options)) {
-    std::string rest = start;
-    while (!rest.empty()) {
-      const size_t end = rest.find(';');
-      const std::string entry = rest.substr(0, end);
-      rest = end == std::string::npos ? "" : rest.substr(end + 1);
-      if (entry.empty()) continue;
+    ForEachEntry(start, [&job](const std::string& entry) {
       const size_t eq = entry.find('=');
       int32_t value = 0;
       std::string name;
@@ -159,16 +166,11 @@ TJobOptions ParseJobOptions(const char* copies_text, const char* options_text) {
                        "whole number");
       }
       job.starts.emplace_back(name, value);
-    }
+    });
   }
   // map=COLUMN=VARIABLE, several separated by ';'.
   if (const char* map = cupsGetOption("map", count, options)) {
-    std::string rest = map;
-    while (!rest.empty()) {
-      const size_t end = rest.find(';');
-      const std::string entry = rest.substr(0, end);
-      rest = end == std::string::npos ? "" : rest.substr(end + 1);
-      if (entry.empty()) continue;
+    ForEachEntry(map, [&job](const std::string& entry) {
       const size_t eq = entry.find('=');
       if (eq == std::string::npos || eq == 0 || eq + 1 == entry.size()) {
         throw ETessera("map=" + entry + ": write it as map=COLUMN=VARIABLE (several joined by ;)");
@@ -179,7 +181,7 @@ TJobOptions ParseJobOptions(const char* copies_text, const char* options_text) {
       if (!Utf8ToWindows1251(entry.substr(eq + 1), variable, offset))
         variable = entry.substr(eq + 1);
       job.map.emplace_back(column, variable);
-    }
+    });
   }
   return job;
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/PrinterCommands.h"
 #include "commands/TemplateText.h"
 #include "link/CPrinter.h"
 #include "model/Template.h"
@@ -34,6 +36,16 @@ inline TPtyPeer::TResponder ScriptedPrinter(std::function<std::string(const std:
     return out;
   };
 }
+
+// Print counts as the print dialog would confirm them.
+inline TCountsSource Counts(int32_t copies, int32_t duplicates) {
+  return [=] { return std::optional<TPrintCounts>({copies, duplicates}); };
+}
+
+// A value source for labels without variables: any question gives up.
+inline const TValueSource kNoValues = [](const std::string&) {
+  return std::optional<std::string>();
+};
 
 // A printer that takes everything; its first DIP switch reads `dip`.
 inline std::string AcceptAll(const std::string& line, char dip = '1') {

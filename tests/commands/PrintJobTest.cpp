@@ -28,17 +28,13 @@ namespace tessera {
 namespace {
 
 using testing::AcceptAll;
+using testing::Counts;
+using testing::kNoValues;
 using testing::kPromptNow;
 using testing::ScriptedPrinter;
 using testing::TemplateLines;
 using testing::TemplateTextOf;
 using testing::TPtyPeer;
-
-TCountsSource Counts(int32_t copies, int32_t duplicates) {
-  return [=] { return std::optional<TPrintCounts>({copies, duplicates}); };
-}
-
-const TValueSource kNoValues = [](const std::string&) { return std::optional<std::string>(); };
 
 // Two variables and a counter, as a shipping label has them.
 const std::vector<std::string> kShipping = {"FS\"SHIP\"",

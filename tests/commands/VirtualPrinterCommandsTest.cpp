@@ -24,13 +24,10 @@
 namespace tessera {
 namespace {
 
+using testing::Counts;
 using testing::ReadFile;
 using testing::TemplateLines;
 using testing::TemplateTextOf;
-
-TCountsSource Counts(int32_t copies, int32_t duplicates) {
-  return [=] { return std::optional<TPrintCounts>({copies, duplicates}); };
-}
 
 std::vector<std::string> Names(const std::vector<TPrinterFileInfo>& entries) {
   std::vector<std::string> names;
